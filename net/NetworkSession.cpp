@@ -367,6 +367,9 @@ bool NetworkSession::Connect() {
 		return false;
 	}
 	peer.SetOpenSlots( SESSION_PLAYERS );
+	startLog.clear();
+	startLogBegin = win::GetTickCount();
+	LogStart( g_NetworkMode == 2 ? "connect as joiner" : "connect as host" );
 	if ( g_NetworkMode != 2 && !IsStarted() && !Host() ) {
 		return false;
 	}
@@ -717,6 +720,7 @@ void NetworkSession::UpdateJoin() {
 			}
 			joinState = 1;
 			joinDeadline += 15000;
+			LogStart( "game found" );
 		}
 			[[fallthrough]];
 		case 1: {
@@ -745,6 +749,7 @@ void NetworkSession::UpdateJoin() {
 			}
 			joinState = 2;
 			joinDeadline += 45000;
+			LogStart( "joining" );
 			joinCounter = 0;
 			joined = 0;
 			joinAdmitted = false;
@@ -756,6 +761,7 @@ void NetworkSession::UpdateJoin() {
 				// the time queued behind another joiner is not taken from this one's own connections.
 				if ( !joinAdmitted && peer.GetLocalPlayer() >= 0 ) {
 					joinAdmitted = true;
+					LogStart( "admitted as player " + std::to_string( peer.GetLocalPlayer() ) );
 					if ( static_cast<int32_t>( joinDeadline - ( now + JOIN_ADMITTED_MS ) ) < 0 ) {
 						joinDeadline = now + JOIN_ADMITTED_MS;
 					}
@@ -794,10 +800,23 @@ void NetworkSession::UpdateJoin() {
 
 /*
 ================
+NetworkSession::LogStart
+================
+*/
+void NetworkSession::LogStart( const std::string &line ) {
+	if ( startLog.size() < START_LOG_LINES + 8 ) {
+		startLog.push_back( std::to_string( win::GetTickCount() - startLogBegin ) + " ms: " + line );
+	}
+}
+
+/*
+================
 NetworkSession::FailJoin
 ================
 */
 void NetworkSession::FailJoin( uint32_t textId ) {
+	LogStart( "join failed in step " + std::to_string( joinState ) + ", text " + std::to_string( textId ) + ", " +
+			  std::to_string( foundGames.size() ) + " games found, local player " + std::to_string( peer.GetLocalPlayer() ) );
 	CallStatus( STATUS_FAILED, textId );
 	joinState = 5;
 	joining = 0;
@@ -899,6 +918,12 @@ NetworkSession::OnEvent
 ================
 */
 void NetworkSession::OnEvent( const Q_NetEvent &event ) {
+	// events 9 (messages waiting) and 25 (progress) come too often to tell anything
+	if ( event.type != 9 && event.type != 25 && ( startLog.size() < START_LOG_LINES || event.type == 2 ) ) {
+		LogStart( "event " + std::to_string( event.type ) + " " + std::to_string( event.a ) + " " + std::to_string( event.b ) + " " +
+				  std::to_string( event.c ) + ", peer state " + std::to_string( peer.GetState() ) + ", join step " +
+				  std::to_string( joinState ) );
+	}
 	switch ( event.type ) {
 		case 1: {
 			const int32_t local = peer.GetLocalPlayer();

@@ -2,6 +2,7 @@
 #define NET_NETWORKSESSION_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/TurnServices.h"
@@ -126,6 +127,7 @@ public:
 	static constexpr uint16_t FIRST_PORT = 7174;
 	static constexpr uint16_t LAST_PORT = 7177;
 	static constexpr uint16_t DEFAULT_PORT = 7175;
+	static constexpr size_t	  START_LOG_LINES = 48;
 	static constexpr int32_t  VERSION = 9001;
 	static constexpr uint16_t TO_ALL = 0xFFFF;
 	// Status callback kinds and texts (interface text table).
@@ -206,14 +208,16 @@ public:
 	uint32_t GetTurnsToResume() override { return resuming ? static_cast<uint32_t>( resumeTurns.size() ) : 0u; }
 
 	// Joining and the games found.
-	void						 BrowseLan( Q_ListedSessionFunc callback, void *user );
-	static void					 AddFoundGame( const Q_ListedSession &listed, void *session );
-	bool						 ApplyFoundGame( const GameInfo &info );
-	const std::vector<GameInfo> &GetFoundGames() const { return foundGames; }
-	int32_t						 GetJoinState() const { return joinState; }
-	bool						 IsJoining() const { return joinActive; }
-	bool						 IsJoined() const { return joined != 0; }
-	int32_t						 GetLastShownSeconds() const { return lastShownSeconds; }
+	void							BrowseLan( Q_ListedSessionFunc callback, void *user );
+	static void						AddFoundGame( const Q_ListedSession &listed, void *session );
+	bool							ApplyFoundGame( const GameInfo &info );
+	const std::vector<GameInfo>	   &GetFoundGames() const { return foundGames; }
+	int32_t							GetJoinState() const { return joinState; }
+	bool							IsJoining() const { return joinActive; }
+	bool							IsJoined() const { return joined != 0; }
+	int32_t							GetLastShownSeconds() const { return lastShownSeconds; }
+	// What the session's start did, one line an event or join step (ms since Connect), for a start that failed.
+	const std::vector<std::string> &GetStartLog() const { return startLog; }
 
 	// Players and slots.
 	int32_t				GetLocalPeerId() const { return peer.GetLocalPlayer(); }
@@ -327,6 +331,9 @@ private:
 	int32_t					  lastShownSeconds;
 	uint8_t					  joined;
 	bool					  joinAdmitted; // the host admitted this joiner (state 2)
+	std::vector<std::string>  startLog;
+	uint32_t				  startLogBegin = 0;
+	void					  LogStart( const std::string &line );
 	bool					  deferredSwitch;
 	bool					  deferredValue;
 	ChatCallback			  chatCallback;

@@ -431,6 +431,7 @@ void Q_NetPeer::ResetFields() {
 	hostConnection = NO_CONNECTION;
 	isHost = false;
 	freeCount = disabledCount = sessionCount = unidentifiedCount = 0;
+	heldIntroductionCount = 0;
 	pendingBits = 0;
 	leaveCallback = nullptr;
 	leaveUser = nullptr;
@@ -808,6 +809,7 @@ void Q_NetPeer::ReleasePlayer( int32_t index ) {
 	p->data.length = 0;
 	p->hasRequest = false;
 	p->joinStage = JOIN_NONE;
+	p->confirmOwed = false;
 	FreeTurns( *p );
 	TakeFromList( session, sessionCount, index );
 	if ( !InList( disabledSlots, disabledCount, index ) ) {
@@ -993,6 +995,32 @@ void Q_NetPeer::CheckJoinComplete() {
 	PostEvent( 6, -1 );
 	PostEvent( 7, -1 );
 	PostEvent( 5, hostIndex );
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		player_t &p = players[session[i]];
+		if ( p.confirmOwed ) {
+			p.confirmOwed = false;
+			if ( p.state == NPL_PENDING ) {
+				SendConfirmation( p );
+			}
+		}
+	}
+}
+
+/*
+================
+Q_NetPeer::SendConfirmation
+
+Type 17 to the host: the joiner introduced itself here, and this peer's next send turn.
+================
+*/
+void Q_NetPeer::SendConfirmation( const player_t &joiner ) {
+	const player_t *const host = Record( hostIndex );
+	if ( host != nullptr && host->connection != NO_CONNECTION ) {
+		uint8_t confirm[9] = { NM_CONFIRMATION };
+		Put32( confirm + 1, static_cast<uint32_t>( joiner.index ) );
+		Put32( confirm + 5, NextNetTurn( sendTurn ) );
+		Send( host->connection, confirm, sizeof( confirm ), nullptr, 0 );
+	}
 }
 
 void Q_NetPeer::FailJoin( int32_t reason, int32_t detail ) {
@@ -1181,6 +1209,13 @@ reuses the slot is never matched against it.
 */
 void Q_NetPeer::OnConnectionClosed( uint32_t connection, uint32_t reason, uint32_t detail ) {
 	ForgetUnidentified( connection );
+	for ( uint32_t i = 0; i < heldIntroductionCount; ) {
+		if ( heldIntroductions[i].connection == connection ) {
+			heldIntroductions[i] = heldIntroductions[--heldIntroductionCount];
+		} else {
+			i++;
+		}
+	}
 	if ( state == NPS_JOINING ) {
 		if ( connection == hostConnection ) {
 			FailJoin( static_cast<int32_t>( reason ), static_cast<int32_t>( detail ) );
@@ -1468,13 +1503,13 @@ void Q_NetPeer::OnIdentity( player_t *from, const uint8_t *m, uint32_t length, b
 	if ( joiner ) {
 		if ( !IsHost() && state == NPS_IN_SESSION ) {
 			ForgetUnidentified( from->connection );
-			const player_t *const host = Record( hostIndex );
-			if ( host != nullptr && host->connection != NO_CONNECTION ) {
-				uint8_t confirm[9] = { NM_CONFIRMATION };
-				Put32( confirm + 1, static_cast<uint32_t>( from->index ) );
-				Put32( confirm + 5, NextNetTurn( sendTurn ) );
-				Send( host->connection, confirm, sizeof( confirm ), nullptr, 0 );
-			}
+			SendConfirmation( *from );
+		} else if ( !IsHost() && state == NPS_JOINING ) {
+			// The host counts this peer in once it admitted it, and may admit the next joiner while this one still
+			// waits for another player's welcome: the confirmation, dropped here, held that joiner until it timed
+			// out. It goes once this peer's own join is complete and its turn known.
+			ForgetUnidentified( from->connection );
+			from->confirmOwed = true;
 		}
 		return;
 	}
@@ -1486,6 +1521,16 @@ void Q_NetPeer::OnIdentity( player_t *from, const uint8_t *m, uint32_t length, b
 }
 
 void Q_NetPeer::OnIntroduction( uint32_t connection, const uint8_t *m ) {
+	if ( state == NPS_JOINING && localIndex < 0 ) {
+		// The host counts a joiner in as soon as it admitted it, so the next joiner may introduce itself before
+		// the admission (type 5) reached this one: dropped, that joiner waited for an answer until it timed out.
+		if ( heldIntroductionCount < MAX_PLAYERS ) {
+			heldIntroduction_t &h = heldIntroductions[heldIntroductionCount++];
+			h.connection = connection;
+			std::memcpy( h.message, m, sizeof( h.message ) );
+		}
+		return;
+	}
 	const uint32_t sender = Get32( m + 1 ), receiver = Get32( m + 5 );
 	if ( sender >= maxPlayers || receiver >= maxPlayers || static_cast<int32_t>( receiver ) != localIndex ||
 		 FindPlayerByConnection( connection ) != nullptr ) {
@@ -1522,6 +1567,11 @@ void Q_NetPeer::OnAdmission( uint32_t connection, const uint8_t *m ) {
 	// The host admits one joiner at a time: the time-out counts from the admission, so a joiner queued behind
 	// another keeps its whole time for its own connections.
 	joinStart = win::GetTickCount();
+	const uint32_t held = heldIntroductionCount;
+	heldIntroductionCount = 0;
+	for ( uint32_t i = 0; i < held && state == NPS_JOINING; i++ ) {
+		OnIntroduction( heldIntroductions[i].connection, heldIntroductions[i].message );
+	}
 }
 
 // Types 6, 7 and 8: the host's player data, the session data and the session name.

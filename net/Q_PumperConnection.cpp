@@ -37,8 +37,8 @@ Q_PumperConnection::Q_PumperConnection
 */
 Q_PumperConnection::Q_PumperConnection()
 	: state( PC_FREE ), stateTime( 0 ), messageLimit( 0 ), reassemblyHead( -1 ), socket( nullptr ), manager( nullptr ),
-	  pool( nullptr ), lastHandshakeSend( 0 ), closeReason( 0 ), closeDetail( 0 ), closeQuiet( false ), closeQuietSince( 0 ), divisor( 1 ), smoothed( 0 ),
-	  deviation( 0 ), retransmitTimeout( 0 ), ackDelay( 0 ), sampledSinceAcks( false ), resendCount( 0 ), sendWindowSize( 0 ), nextSendSequence( 0 ),
+	  pool( nullptr ), lastHandshakeSend( 0 ), controlWait( 0 ), closeReason( 0 ), closeDetail( 0 ), closeQuiet( false ), closeQuietSince( 0 ), divisor( 1 ), smoothed( 0 ),
+	  deviation( 0 ), retransmitTimeout( 0 ), ackDelay( 0 ), sampledSinceAcks( false ), resendCount( 0 ), lastBackoff( 0 ), sendWindowSize( 0 ), nextSendSequence( 0 ),
 	  receiveNext( 0 ), receiveWindowSize( 0 ), idleTimes{ 0, 0 }, pendingAcks( nullptr ), pendingAckCount( 0 ),
 	  samples( nullptr ), sampleCount( 0 ), sampleCapacity( 0 ), records( nullptr ), recordCount( 0 ) {
 	for ( list_t &l : lists ) {
@@ -218,6 +218,7 @@ void Q_PumperConnection::Reset() {
 	remoteAddress = Q_NetAddress();
 	messageLimit = 0;
 	lastHandshakeSend = 0;
+	controlWait = 0;
 	closeReason = closeDetail = 0;
 	closeQuiet = false;
 	closeQuietSince = 0;
@@ -225,6 +226,7 @@ void Q_PumperConnection::Reset() {
 	smoothed = deviation = retransmitTimeout = ackDelay = 0;
 	sampledSinceAcks = false;
 	resendCount = 0;
+	lastBackoff = 0;
 	sendWindowSize = 0;
 	nextSendSequence = 0;
 	receiveNext = 0;
@@ -349,6 +351,7 @@ void Q_PumperConnection::Connect( uint32_t now, const Q_ConnectionIdentity &iden
 	ResetEstimator();
 	receiveWindowSize = KeptReceiveWindow();
 	receiveNext = static_cast<uint16_t>( identity.initialSequence );
+	controlWait = FirstControlWait();
 	SendRequest( now );
 }
 
@@ -542,6 +545,7 @@ void Q_PumperConnection::DispatchPacket( uint32_t now, Q_PacketHandle packet, ui
 				remote.id = Get32( data + 13 );
 				state = PC_CONFIRMING;
 				stateTime = now;
+				controlWait = FirstControlWait();
 				SendConfirm( PT_CONFIRM, now );
 			}
 			break;
@@ -626,21 +630,30 @@ void Q_PumperConnection::Update( uint32_t now ) {
 		}
 		if ( lists[L_HELD].count == 0 && lists[L_READY].count == 0 && lists[L_SENT].count == 0 ) {
 			// Everything was acknowledged. The other end answers a type 7 once and forgets the connection, so a
-			// lost type 8 would leave this end waiting for nothing: after the resend interval it ends here.
+			// lost type 8 would leave this end waiting for nothing: after the resend interval it ends here. The
+			// type 7 goes again on the round-trip time-out, doubled at each resend, not at every tick.
+			bool send = false;
 			if ( !closeQuiet ) {
 				closeQuiet = true;
 				closeQuietSince = now;
+				controlWait = FirstControlWait();
+				send = true;
 			} else if ( TickDifference( closeQuietSince, now ) > settings.resendInterval ) {
 				Release( closeReason, closeDetail );
 				return;
+			} else {
+				send = ControlDue( now );
 			}
-			uint8_t p[11];
-			p[0] = PT_DISCONNECT;
-			Put32( p + 1, remote.handle );
-			Put32( p + 5, remote.nonce );
-			p[9] = static_cast<uint8_t>( closeReason );
-			p[10] = static_cast<uint8_t>( closeDetail );
-			SendControl( p, sizeof( p ), now );
+			if ( send ) {
+				uint8_t p[11];
+				p[0] = PT_DISCONNECT;
+				Put32( p + 1, remote.handle );
+				Put32( p + 5, remote.nonce );
+				p[9] = static_cast<uint8_t>( closeReason );
+				p[10] = static_cast<uint8_t>( closeDetail );
+				SendControl( p, sizeof( p ), now );
+				lastHandshakeSend = now;
+			}
 		} else if ( QueuesData() ) {
 			closeQuiet = false;
 		}
@@ -649,7 +662,7 @@ void Q_PumperConnection::Update( uint32_t now ) {
 			Abort( DR_TIMED_OUT, 0 );
 			return;
 		}
-		if ( state != PC_ACCEPTING && TickDifference( lastHandshakeSend, now ) > settings.resendInterval ) {
+		if ( state != PC_ACCEPTING && ControlDue( now ) ) {
 			if ( state == PC_CONNECTING ) {
 				SendRequest( now );
 			} else {
@@ -660,6 +673,36 @@ void Q_PumperConnection::Update( uint32_t now ) {
 	Retransmit( now );
 	Flush( now );
 	SendAcks( now );
+}
+
+/*
+================
+Q_PumperConnection::FirstControlWait
+
+The first wait for an answer to a handshake or close packet: the round-trip time-out, at most the resend interval.
+================
+*/
+uint32_t Q_PumperConnection::FirstControlWait() const {
+	const uint32_t wait = retransmitTimeout != 0 ? retransmitTimeout : settings.initialRoundTrip;
+	const uint32_t limit = settings.resendInterval != 0 ? settings.resendInterval : 1;
+	return wait == 0 ? 1 : ( wait < limit ? wait : limit );
+}
+
+/*
+================
+Q_PumperConnection::ControlDue
+
+True when the handshake or close packet last sent has waited its time: the wait doubles for the next one, up to
+the resend interval.
+================
+*/
+bool Q_PumperConnection::ControlDue( uint32_t now ) {
+	if ( TickDifference( lastHandshakeSend, now ) < controlWait ) {
+		return false;
+	}
+	const uint32_t limit = settings.resendInterval != 0 ? settings.resendInterval : 1;
+	controlWait = controlWait >= limit / 2 ? limit : controlWait * 2;
+	return true;
 }
 
 /*
@@ -988,9 +1031,12 @@ void Q_PumperConnection::Retransmit( uint32_t now ) {
 			r.earlyResent = true;
 		} else if ( TickDifference( r.lastSend, now ) < retransmitTimeout ) {
 			continue;
-		} else {
+		} else if ( TickDifference( lastBackoff, now ) >= retransmitTimeout ) {
+			// Doubled at most once a time-out: several packets lost together are one sign of a round trip beyond
+			// the estimate, not one each (each loss under steady loss used to wait at the cap).
 			const uint32_t doubled = retransmitTimeout * 2;
 			retransmitTimeout = doubled < settings.maxRetransmit ? doubled : settings.maxRetransmit;
+			lastBackoff = now;
 		}
 		// An acknowledgement cannot tell which copy it answers: a packet sent twice gives no round-trip sample.
 		DropSample( r.sequence );

@@ -227,6 +227,8 @@ private:
 	void		HandleAppendedAcks( uint32_t now, const uint8_t *bytes, uint32_t count );
 	uint32_t	AppendAcks( int32_t index );
 	void		StripAcks( int32_t index );
+	uint32_t	FirstControlWait() const;
+	bool		ControlDue( uint32_t now );
 	void		Retransmit( uint32_t now );
 	void		Flush( uint32_t now );
 	void		SendAcks( uint32_t now );
@@ -250,7 +252,8 @@ private:
 	Q_ConnectionIdentity remote;
 	Q_NetAddress		 remoteAddress;
 	Q_PumperSettings	 settings;
-	uint32_t			 lastHandshakeSend;
+	uint32_t			 lastHandshakeSend; // last type 2, 5 or (closing) 7
+	uint32_t			 controlWait;		// wait before that packet goes again: doubles per resend
 	uint32_t			 closeReason;
 	uint32_t			 closeDetail;
 	bool				 closeQuiet; // state 6 with nothing queued since closeQuietSince
@@ -262,6 +265,7 @@ private:
 	uint32_t			 ackDelay;
 	bool				 sampledSinceAcks; // a round-trip sample came in since acknowledgements last went alone
 	uint32_t			 resendCount;
+	uint32_t			 lastBackoff; // when a time-out last doubled the retransmission time-out
 	uint32_t			 sendWindowSize;
 	uint16_t			 nextSendSequence;
 	uint16_t			 receiveNext;

@@ -95,19 +95,22 @@ struct StreamEnd {
 
 // 2,000 reliable messages of 1 to 256 bytes each way on one connection, unpaced: each round every end queues
 // as many as its connection takes. "seconds": virtual time until both directions are complete (60 when they
-// are not); "delivered": messages delivered of the 4,000 within 60 s.
+// are not); "delivered": messages delivered of the 4,000 within 60 s; "longest_stall": the longest time either
+// direction went without a delivery before it was complete. The second argument is the network's seed (29 for
+// the table of impairments).
 void BM_TransportStreamUnderFaults( benchmark::State &state ) {
 	const Impairment &m = IMPAIRMENTS[state.range( 0 )];
 	state.SetLabel( m.name );
 	const uint32_t total = 2000;
+	const uint32_t seed = static_cast<uint32_t>( state.range( 1 ) );
 	WinsockStartup();
 	for ( auto _ : state ) {
 		win::UseVirtualClock( 1000000000ll );
-		winsock::UseVirtualNetwork( 29 );
+		winsock::UseVirtualNetwork( seed );
 		const int ha = winsock::AddVirtualHost( "a", winsock::inet_addr( "10.0.0.1" ) );
 		const int hb = winsock::AddVirtualHost( "b", winsock::inet_addr( "10.0.0.2" ) );
 		double	  seconds = 60.0;
-		uint32_t  delivered = 0;
+		uint32_t  delivered = 0, stall = 0;
 		uint64_t  datagrams = 0;
 		{
 			StreamEnd  a, b;
@@ -138,6 +141,7 @@ void BM_TransportStreamUnderFaults( benchmark::State &state ) {
 			const winsock::VirtualCounters before = winsock::GetVirtualCounters();
 			uint8_t						   message[256];
 			uint32_t					   sentA = 0, sentB = 0;
+			uint32_t					   lastA = 0, lastB = 0, seenA = 0, seenB = 0;
 			for ( uint32_t ms = 1; ms <= 60000; ms++ ) {
 				for ( StreamEnd *e : { &a, &b } ) {
 					uint32_t &sent = e == &a ? sentA : sentB;
@@ -150,6 +154,15 @@ void BM_TransportStreamUnderFaults( benchmark::State &state ) {
 					}
 				}
 				tick();
+				for ( StreamEnd *e : { &a, &b } ) {
+					uint32_t &last = e == &a ? lastA : lastB, &seen = e == &a ? seenA : seenB;
+					if ( e->received != seen || e->received == total ) {
+						seen = e->received;
+						last = ms;
+					} else if ( ms - last > stall ) {
+						stall = ms - last;
+					}
+				}
 				if ( a.received == total && b.received == total ) {
 					seconds = ms / 1000.0;
 					break;
@@ -163,9 +176,18 @@ void BM_TransportStreamUnderFaults( benchmark::State &state ) {
 		state.counters["seconds"] = seconds;
 		state.counters["delivered"] = delivered;
 		state.counters["datagrams_per_message"] = static_cast<double>( datagrams ) / ( delivered ? delivered : 1 );
+		state.counters["longest_stall"] = stall / 1000.0;
 	}
 }
-BENCHMARK( BM_TransportStreamUnderFaults )->DenseRange( 0, 4 )->Iterations( 1 )->Unit( benchmark::kMillisecond );
+BENCHMARK( BM_TransportStreamUnderFaults )
+	->ArgsProduct( { benchmark::CreateDenseRange( 0, 4, 1 ), { 29 } } )
+	->Iterations( 1 )
+	->Unit( benchmark::kMillisecond );
+// 10 % loss on ten seeds of the network.
+BENCHMARK( BM_TransportStreamUnderFaults )
+	->ArgsProduct( { { 1 }, benchmark::CreateDenseRange( 1, 10, 1 ) } )
+	->Iterations( 1 )
+	->Unit( benchmark::kMillisecond );
 
 struct LockstepPeer {
 	Q_PacketPool pool;
@@ -179,7 +201,10 @@ struct LockstepPeer {
 			static_cast<LockstepPeer *>( user )->peer.AcceptJoin( e.a );
 		}
 	}
-	bool Open( int virtualHost ) {
+	uint32_t lastTurnAt = 0;
+	uint32_t longestGap = 0; // between two collected turns
+
+	bool Open( int virtualHost, bool gameTimes = false ) {
 		host = virtualHost;
 		pool.Init( 1024, 512, 0 );
 		Q_NetPeerSettings s;
@@ -192,6 +217,11 @@ struct LockstepPeer {
 		s.transport.maxMessage = 512;
 		s.transport.socketKind = NA_UDP;
 		s.transport.port = 4000;
+		if ( gameTimes ) { // the game session's transport times
+			s.transport.connectTimeout = 60000;
+			s.transport.resendInterval = 12000;
+			s.transport.initialRoundTrip = 400;
+		}
 		winsock::SetCurrentVirtualHost( virtualHost );
 		if ( !peer.Open( s ) ) {
 			return false;
@@ -218,6 +248,10 @@ struct LockstepPeer {
 		}
 		Q_PacketHandle packets[Q_NetPeer::MAX_PLAYERS];
 		if ( peer.CollectTurn( Q_NetPeer::MAX_PLAYERS, packets ) ) {
+			if ( collected != 0 && now - lastTurnAt > longestGap ) {
+				longestGap = now - lastTurnAt;
+			}
+			lastTurnAt = now;
 			collected++;
 			nextTurnAt = ( nextTurnAt != 0 ? nextTurnAt : now ) + 100;
 			if ( nextTurnAt < now ) {
@@ -228,7 +262,8 @@ struct LockstepPeer {
 };
 
 // Eight peers in one session playing 10 turns a second for 60 s of virtual time under the faults.
-// "turns_per_second": the slowest peer's collected turns over the 60 s.
+// "turns_per_second": the slowest peer's collected turns over the 60 s; "longest_stall": the longest wait of any
+// peer between two turns (100 ms is the pace). The second argument is the network's seed.
 void BM_LockstepEightPeersUnderFaults( benchmark::State &state ) {
 	const Impairment &m = IMPAIRMENTS[state.range( 0 )];
 	state.SetLabel( m.name );
@@ -236,7 +271,7 @@ void BM_LockstepEightPeersUnderFaults( benchmark::State &state ) {
 	WinsockStartup();
 	for ( auto _ : state ) {
 		win::UseVirtualClock( 1000000000ll );
-		winsock::UseVirtualNetwork( 31 );
+		winsock::UseVirtualNetwork( static_cast<uint32_t>( state.range( 1 ) ) );
 		std::vector<std::unique_ptr<LockstepPeer>> peers;
 		const auto								   round = [&]( uint32_t now, bool play ) {
 			win::AdvanceVirtualClock( 1000000 );
@@ -283,11 +318,13 @@ void BM_LockstepEightPeersUnderFaults( benchmark::State &state ) {
 			for ( uint32_t ms = 1; ms <= 60000; ms++ ) {
 				round( ms, true );
 			}
-			uint32_t slowest = peers[0]->collected;
+			uint32_t slowest = peers[0]->collected, gap = 0;
 			for ( auto &p : peers ) {
 				slowest = p->collected < slowest ? p->collected : slowest;
+				gap = p->longestGap > gap ? p->longestGap : gap;
 			}
 			state.counters["turns_per_second"] = slowest / 60.0;
+			state.counters["longest_stall"] = gap / 1000.0;
 		}
 		for ( auto &p : peers ) {
 			p->peer.Close();
@@ -297,6 +334,78 @@ void BM_LockstepEightPeersUnderFaults( benchmark::State &state ) {
 		win::UseRealClock();
 	}
 }
-BENCHMARK( BM_LockstepEightPeersUnderFaults )->DenseRange( 0, 4 )->Iterations( 1 )->Unit( benchmark::kMillisecond );
+BENCHMARK( BM_LockstepEightPeersUnderFaults )
+	->ArgsProduct( { benchmark::CreateDenseRange( 0, 4, 1 ), { 31 } } )
+	->Iterations( 1 )
+	->Unit( benchmark::kMillisecond );
+// Loss, duplication and holding back together on ten seeds.
+BENCHMARK( BM_LockstepEightPeersUnderFaults )
+	->ArgsProduct( { { 3 }, benchmark::CreateDenseRange( 1, 10, 1 ) } )
+	->Iterations( 1 )
+	->Unit( benchmark::kMillisecond );
+
+// Eight peers start one session under the faults from the first datagram, with the game session's transport
+// times: the host opens it and the seven join at once. "start_seconds": virtual time until every peer is in the
+// session (120 when they are not).
+void BM_EightPeersStartUnderFaults( benchmark::State &state ) {
+	const Impairment &m = IMPAIRMENTS[state.range( 0 )];
+	state.SetLabel( m.name );
+	const uint32_t n = 8;
+	WinsockStartup();
+	for ( auto _ : state ) {
+		win::UseVirtualClock( 1000000000ll );
+		winsock::UseVirtualNetwork( static_cast<uint32_t>( state.range( 1 ) ) );
+		UseImpairment( m );
+		std::vector<std::unique_ptr<LockstepPeer>> peers;
+		bool									   opened = true;
+		for ( uint32_t i = 0; i < n && opened; i++ ) {
+			const int host = winsock::AddVirtualHost( ( "p" + std::to_string( i ) ).c_str(),
+													  winsock::inet_addr( HostAddress( i ).c_str() ) );
+			peers.push_back( std::make_unique<LockstepPeer>() );
+			opened = peers.back()->Open( host, true );
+		}
+		if ( opened ) {
+			winsock::SetCurrentVirtualHost( peers[0]->host );
+			opened = peers[0]->peer.Host( Q_NetHostParams() );
+		}
+		for ( uint32_t i = 1; i < n && opened; i++ ) {
+			Q_NetJoinParams params;
+			params.host.SetFromString( u"10.0.0.1", NA_UDP, 4000 );
+			params.sessionId = 0;
+			winsock::SetCurrentVirtualHost( peers[i]->host );
+			opened = peers[i]->peer.Join( params );
+		}
+		double	 seconds = 120.0;
+		uint32_t in = 0;
+		for ( uint32_t ms = 1; ms <= 120000 && opened; ms++ ) {
+			win::AdvanceVirtualClock( 1000000 );
+			in = 0;
+			for ( auto &p : peers ) {
+				winsock::SetCurrentVirtualHost( p->host );
+				p->peer.Pump( true );
+				in += p->peer.GetState() == NPS_IN_SESSION ? 1u : 0u;
+			}
+			if ( in == n ) {
+				seconds = ms / 1000.0;
+				break;
+			}
+		}
+		if ( !opened ) {
+			state.SkipWithError( "no session" );
+		}
+		state.counters["start_seconds"] = seconds;
+		state.counters["in_session"] = in; // peers in the session at the end
+		for ( auto &p : peers ) {
+			p->peer.Close();
+		}
+		peers.clear();
+		winsock::UseRealNetwork();
+		win::UseRealClock();
+	}
+}
+BENCHMARK( BM_EightPeersStartUnderFaults )
+	->ArgsProduct( { { 0, 1, 3 }, benchmark::CreateDenseRange( 1, 10, 1 ) } )
+	->Iterations( 1 )
+	->Unit( benchmark::kMillisecond );
 
 } // namespace

@@ -689,6 +689,54 @@ INSTANTIATE_TEST_SUITE_P( Peers, LockstepTest, ::testing::Values( LockstepCase{ 
 // Eight peers paced as the game plays: three turns sent ahead, a turn taken when complete and at most every 100 ms.
 // Losing, repeating and holding back datagrams (10 to 200 ms), the session still takes nearly every turn of 30 s;
 // it took about a third of them while each resend's round trip fed the estimate.
+// Eight peers start one session under 10 % loss from the first datagram, the seven joiners all at once, with the
+// game session's transport times (a first round-trip estimate of 400 ms, a 12 s resend interval): every peer is in
+// the session within 15 s on each seed. The host counts a joiner in once it admitted it and may admit the next while
+// the first still waits for another player's welcome; that one dropped the next joiner's introduction, whose
+// admission then waited for a confirmation that never came until it timed out, and the joiners queued behind it
+// timed out too; so did a joiner that introduced itself to one whose own admission had not arrived yet (seed 3).
+// Each lost handshake datagram also cost its connection the whole 12 s.
+TEST_F( NetPeerTest, EightPeersJoiningTogetherUnderLossAllStart ) {
+	for ( const uint32_t seed : { 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u } ) {
+		ends.clear();
+		winsock::UseVirtualNetwork( seed );
+		for ( int i = 0; i < 8; i++ ) {
+			hosts[i] = winsock::AddVirtualHost( ( "h" + std::to_string( i ) ).c_str(), winsock::inet_addr( AddressOf( i ).c_str() ) );
+		}
+		winsock::VirtualFaults f;
+		f.lossRate = 0.1f;
+		f.baseDelayUs = 1000;
+		f.receiveQueueLimit = 4096;
+		winsock::SetVirtualFaults( f );
+		Q_NetPeerSettings s = GameSettings();
+		s.transport.connectTimeout = 60000;
+		s.transport.resendInterval = 12000;
+		s.transport.initialRoundTrip = 400;
+		for ( int i = 0; i < 8; i++ ) {
+			ASSERT_TRUE( Add().Open( hosts[i], s ) ) << seed;
+		}
+		winsock::SetCurrentVirtualHost( hosts[0] );
+		ASSERT_TRUE( ends[0]->Host() );
+		for ( int i = 1; i < 8; i++ ) {
+			winsock::SetCurrentVirtualHost( hosts[i] );
+			ASSERT_TRUE( ends[i]->Join( "10.0.0.1" ) ) << seed;
+		}
+		uint32_t ms = 0, in = 0;
+		for ( ; ms < 60000 && in < 8; ms += 5 ) {
+			Run( 5 );
+			in = 0;
+			for ( auto &e : ends ) {
+				in += e->peer.GetState() == NPS_IN_SESSION ? 1u : 0u;
+			}
+		}
+		EXPECT_EQ( in, 8u ) << "seed " << seed;
+		EXPECT_LT( ms, 15000u ) << "seed " << seed;
+		for ( auto &e : ends ) {
+			EXPECT_EQ( e->peer.GetPlayerCount(), 8u ) << "seed " << seed << ", peer " << e->peer.GetLocalPlayer();
+		}
+	}
+}
+
 TEST_F( NetPeerTest, EightPeersKeepTheTurnRateUnderFaults ) {
 	Session( 7 );
 	winsock::VirtualFaults f;

@@ -344,7 +344,8 @@ TEST_F( TransportTest, RequesterHandshakeTable ) {
 			EXPECT_EQ( b.State( handle ), uint32_t( PC_CONNECTING ) ) << c.what;
 			Run( { &b }, 10500 );
 			const std::vector<Bytes> all = raw.Drain();
-			EXPECT_EQ( OfType( all, PT_REQUEST ).size(), 4u ) << c.what; // resent every 2000 ms
+			// resent after 250, 500, 1000 and then every 2000 ms (the first at 0 was drained above)
+			EXPECT_EQ( OfType( all, PT_REQUEST ).size(), 7u ) << c.what;
 			EXPECT_EQ( OfType( all, PT_ABORT ).size(), 3u ) << c.what;
 			ASSERT_EQ( b.Of( TE_DISCONNECTED ).size(), 1u );
 			EXPECT_EQ( b.Of( TE_DISCONNECTED )[0].data, uint32_t( DR_TIMED_OUT ) );
@@ -353,9 +354,9 @@ TEST_F( TransportTest, RequesterHandshakeTable ) {
 		}
 		EXPECT_EQ( b.State( handle ), uint32_t( PC_CONFIRMING ) ) << c.what;
 		EXPECT_EQ( OfType( raw.Drain(), PT_CONFIRM ).size(), 1u );
-		Run( { &b }, 2100 );
+		Run( { &b }, 260 );
 		const std::vector<Bytes> again = OfType( raw.Drain(), PT_CONFIRM );
-		ASSERT_EQ( again.size(), 1u ) << c.what;
+		ASSERT_EQ( again.size(), 1u ) << c.what << ": resent on the round-trip time-out";
 		EXPECT_EQ( Get32( again[0], 1 ), 0x20002u );
 		EXPECT_EQ( Get32( again[0], 5 ), 99u );
 		const Bytes six = transport::Confirm( PT_CONFIRM_REPLY, bh, bid, 300, 888, 200, 144 );
@@ -371,6 +372,75 @@ TEST_F( TransportTest, RequesterHandshakeTable ) {
 		ASSERT_EQ( data.size(), 1u );
 		EXPECT_EQ( Get16( data[0], 5 ), 300u );
 		EXPECT_EQ( data[0], transport::Sequenced( PT_RELIABLE, 0x20002, 300, Bytes{ 'h', 'i' } ) );
+	}
+}
+
+// The times at which the raw peer receives packets of one type, ticking in 5 ms steps for the given time.
+std::vector<uint32_t> ArrivalTimes( RawPeer &raw, uint8_t type, uint32_t ms, const std::function<void( uint32_t )> &run ) {
+	std::vector<uint32_t> times;
+	for ( uint32_t t = 0; t < ms; t += 5 ) {
+		run( 5 );
+		if ( !OfType( raw.Drain(), type ).empty() ) {
+			times.push_back( t + 5 );
+		}
+	}
+	return times;
+}
+
+TEST_F( TransportTest, HandshakeAndClosePacketsGoAgainOnTheRoundTripTimeOutDoublingToTheResendInterval ) {
+	// A request nobody answers, a confirm nobody answers (the game's settings: 400 ms first estimate, 12 s
+	// interval, 60 s connect time-out) and a close nobody answers: each waits the time-out, then twice that, up to
+	// the interval. They used to wait the whole interval before each resend (12 s per lost handshake datagram in
+	// the game) and to repeat the close at every tick (tens of thousands in 12 s).
+	struct Case {
+		const char			 *what;
+		uint8_t				  type;
+		uint32_t			  roundTrip, interval, watch;
+		std::vector<uint32_t> gaps; // between the sends, the first at the start
+	};
+	const Case cases[] = {
+		{ "request, defaults", PT_REQUEST, 250, 2000, 8000, { 250, 500, 1000, 2000, 2000, 2000 } },
+		{ "request, the game's", PT_REQUEST, 400, 12000, 30000, { 400, 800, 1600, 3200, 6400, 12000 } },
+		{ "confirm, the game's", PT_CONFIRM, 400, 12000, 30000, { 400, 800, 1600, 3200, 6400, 12000 } },
+		{ "close, the game's", PT_DISCONNECT, 400, 12000, 13000, { 400, 800, 1600, 3200 } },
+	};
+	for ( const Case &c : cases ) {
+		Endpoint			b;
+		Q_TransportSettings s = Defaults();
+		s.initialRoundTrip = c.roundTrip;
+		s.resendInterval = c.interval;
+		s.connectTimeout = 60000;
+		const bool close = c.type == PT_DISCONNECT; // the raw peer connects to the endpoint, which closes
+		ASSERT_TRUE( b.Open( close ? alpha : beta, 4000, s ) ) << c.what;
+		RawPeer raw;
+		raw.Open( close ? beta : alpha, 5000 );
+		uint32_t			  handle = 0;
+		std::vector<uint32_t> times;
+		const auto			  run = [this, &b]( uint32_t ms ) { Run( { &b }, ms ); };
+		if ( close ) {
+			const Link l = Handshake( b, raw, 0x10001, 55 );
+			ASSERT_EQ( b.Of( TE_CONNECTED ).size(), 1u ) << c.what;
+			handle = l.handle;
+			b.manager.Disconnect( 3, handle, true );
+			times = ArrivalTimes( raw, c.type, c.watch, run );
+			ASSERT_EQ( b.Of( TE_DISCONNECTED ).size(), 1u ) << c.what << ": ends after the interval";
+		} else {
+			ASSERT_TRUE( b.manager.Connect( &handle, NetAddress( u"10.0.0.1", 5000 ) ) );
+			if ( c.type == PT_CONFIRM ) {
+				Run( { &b }, 5 );
+				const std::vector<Bytes> requests = OfType( raw.Drain(), PT_REQUEST );
+				ASSERT_EQ( requests.size(), 1u ) << c.what;
+				raw.Send( transport::Reply( Get32( requests[0], 5 ), Get32( requests[0], 9 ), 0x20002, 99 ), "10.0.0.2", 4000 );
+			}
+			times = ArrivalTimes( raw, c.type, c.watch, run );
+		}
+		ASSERT_EQ( times.size(), c.gaps.size() + 1 ) << c.what;
+		for ( size_t i = 0; i < c.gaps.size(); i++ ) {
+			const uint32_t gap = times[i + 1] - times[i];
+			// a tick of 5 ms either way: the first request goes out before the first tick
+			EXPECT_GE( gap + 5, c.gaps[i] ) << c.what << " " << i;
+			EXPECT_LE( gap, c.gaps[i] + 10 ) << c.what << " " << i;
+		}
 	}
 }
 
@@ -418,7 +488,8 @@ TEST_F( TransportTest, CloseTable ) {
 		const std::vector<Bytes> all = raw.Drain();
 		EXPECT_EQ( OfType( all, PT_DISCONNECT ).empty(), withData );
 		if ( !withData ) {
-			EXPECT_GT( OfType( all, PT_DISCONNECT ).size(), 10u ) << "type 7 at every tick";
+			// in the first second: at the close and after 250 and 500 ms, paced on the time-out, not one at every tick
+			EXPECT_EQ( OfType( all, PT_DISCONNECT ).size(), 3u );
 		}
 		Run( { &a }, 1200, 50 );
 		ASSERT_EQ( a.Of( TE_DISCONNECTED ).size(), 2u ) << withData;
@@ -1588,9 +1659,10 @@ protected:
 };
 
 // 2,000 messages each way, queued as fast as the connection takes them, on a 1 ms link with the game's pool. Every
-// message arrives, in order, within 10 s of the clock under each impairment (datagrams held back 10 to 200 ms);
-// without room in the receive window for what the other end may send, or with round trips timed from the queue,
-// half of them had not arrived after 60 s.
+// message arrives, in order, within 1.5 s of the clock under each impairment (datagrams held back 10 to 200 ms), and
+// neither direction goes 800 ms without a delivery; without room in the receive window for what the other end may
+// send, or with round trips timed from the queue, half of them had not arrived after 60 s; with the time-out
+// doubled for every packet lost, each loss waited at the 700 ms cap and the streams took 2 to 3 s.
 struct StreamCase {
 	const char *name;
 	float		loss, duplicate, reorder;
@@ -1598,7 +1670,7 @@ struct StreamCase {
 
 class StreamTest : public TransportTest, public ::testing::WithParamInterface<StreamCase> {};
 
-TEST_P( StreamTest, TwoThousandEachWayWithinTenSeconds ) {
+TEST_P( StreamTest, TwoThousandEachWayWithinASecondAndAHalf ) {
 	const StreamCase c = GetParam();
 	Endpoint		 a, b;
 	ASSERT_TRUE( a.Open( alpha, 4000, Defaults(), 512, 1024 ) );
@@ -1617,8 +1689,9 @@ TEST_P( StreamTest, TwoThousandEachWayWithinTenSeconds ) {
 	f.reorderDelayUs = 200000;
 	f.receiveQueueLimit = 4096;
 	winsock::SetVirtualFaults( f );
-	uint32_t sentA = 0, sentB = 0;
-	for ( uint32_t ms = 0; ms < 10000; ms++ ) {
+	uint32_t sentA = 0, sentB = 0, ms = 0, stall = 0;
+	size_t	 seen[2] = {}, lastAt[2] = {};
+	for ( ; ms < 10000 && ( a.received[ha].size() < 2000 || b.received[hb].size() < 2000 ); ms++ ) {
 		for ( auto [e, h, sent] : { std::make_tuple( &a, ha, &sentA ), std::make_tuple( &b, hb, &sentB ) } ) {
 			while ( *sent < 2000 ) {
 				const Bytes m = Message( *sent, e == &a ? 1 : 2, 256 );
@@ -1629,7 +1702,17 @@ TEST_P( StreamTest, TwoThousandEachWayWithinTenSeconds ) {
 			}
 		}
 		Run( { &a, &b }, 1, 1 );
+		for ( size_t k = 0; k < 2; k++ ) {
+			const size_t n = k == 0 ? a.received[ha].size() : b.received[hb].size();
+			if ( n != seen[k] || n == 2000 ) {
+				seen[k] = n;
+				lastAt[k] = ms;
+			}
+			stall = std::max( stall, static_cast<uint32_t>( ms - lastAt[k] ) );
+		}
 	}
+	EXPECT_LT( ms, 1500u ) << c.name;
+	EXPECT_LT( stall, 800u ) << c.name;
 	ASSERT_EQ( b.received[hb].size(), 2000u ) << c.name;
 	ASSERT_EQ( a.received[ha].size(), 2000u ) << c.name;
 	for ( uint32_t k = 0; k < 2000; k++ ) {

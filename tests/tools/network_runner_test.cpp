@@ -1,7 +1,7 @@
 // Runner processes in one network game over UDP on 127.0.0.1: a host listed at the lobby server, two clients that
 // join by address and one that finds the game at the lobby reach the game and print the same step hashes; four that
 // each lose a twentieth of their datagrams in the game play it in step; two with the host's computer player agree on
-// its stock; bad network options are refused. On a
+// its stock; eight play in step through a lossy relay; bad network options are refused. On a
 // loaded machine a process may take long to start: each one is launched only once what it needs is up (the lobby
 // server listening, the host's port taken), waiting for that up to two minutes.
 
@@ -189,6 +189,77 @@ TEST_F( NetworkRunnerTest, FourProcessesLosingOneDatagramInTwentyPlayInStep ) {
 	for ( size_t i = 1; i < processes.size(); i++ ) {
 		EXPECT_EQ( processes[i].out, processes[0].out ) << "client " << i << " against the host";
 	}
+}
+
+// Eight processes of one LAN game, every datagram between them through a lossy relay of the test's own on
+// 127.0.0.1 (tools/udp_relay: 10 % lost, 5 % sent twice, 10 % held back 10 to 200 ms): all start, the seven clients
+// joining by the host's relay address and meeting each other at theirs, and play 300 steps with the same hash at
+// every step. A lost handshake datagram used to cost its connection the whole 12 s resend interval, so such a start
+// ran past the runner's two minutes.
+TEST_F( NetworkRunnerTest, EightProcessesThroughALossyRelayStartAndPlayInStep ) {
+	constexpr uint32_t count = 8;
+	// the runners' ports and the relay's: sixteen of this test's own above the ephemeral ones and apart from the
+	// other process tests'
+	const uint32_t	   runnerPort = 61000 + ( basePort % 150 ) * 16, relayPort = runnerPort + count;
+	int				   relayOut[2];
+	ASSERT_EQ( pipe( relayOut ), 0 );
+	const std::string relayErr = ( folder / "relay.err" ).string();
+	const pid_t		  relay = fork();
+	ASSERT_GE( relay, 0 );
+	if ( relay == 0 ) {
+		close( relayOut[0] );
+		dup2( relayOut[1], STDOUT_FILENO );
+		close( relayOut[1] );
+		if ( std::freopen( relayErr.c_str(), "w", stderr ) == nullptr ) {
+			_exit( 126 );
+		}
+		const std::string n = std::to_string( count ), runners = std::to_string( runnerPort ), relays = std::to_string( relayPort );
+		execl( QZ_UDP_RELAY, QZ_UDP_RELAY, "--count", n.c_str(), "--runner-port", runners.c_str(), "--relay-port", relays.c_str(),
+			   "--seed", "11", "--loss", "10", "--duplicate", "5", "--hold", "10", "--seconds", "600", static_cast<char *>( nullptr ) );
+		_exit( 127 );
+	}
+	close( relayOut[1] );
+	std::string relayLine;
+	for ( char c = 0; relayLine.find( '\n' ) == std::string::npos && read( relayOut[0], &c, 1 ) == 1; ) {
+		relayLine += c;
+	}
+	close( relayOut[0] );
+	const auto stopRelay = [relay, &relayErr]() {
+		kill( relay, SIGTERM );
+		waitpid( relay, nullptr, 0 );
+		std::ifstream	  in( relayErr );
+		const std::string text( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
+		return text;
+	};
+	if ( relayLine != "relaying\n" ) {
+		FAIL() << "the relay did not start: " << relayLine << stopRelay();
+	}
+	const std::string	 game = " --level Highlands.stv --units 3 --steps 300 --seed 9";
+	const std::string	 host = "127.0.0.1:" + std::to_string( relayPort );
+	std::vector<Process> processes( count );
+	const auto			 begin = std::chrono::steady_clock::now();
+	Launch( processes[0], "host", "--host --players 8 --port " + std::to_string( runnerPort ) + game );
+	EXPECT_TRUE( WaitForUdpPort( runnerPort ) ) << "the host did not take its port";
+	for ( uint32_t i = 1; i < count; i++ ) {
+		Launch( processes[i], "client" + std::to_string( i ), "--join " + host + " --port " + std::to_string( runnerPort + i ) + game );
+	}
+	for ( Process &p : processes ) {
+		Finish( p );
+	}
+	const auto		  seconds = std::chrono::duration_cast<std::chrono::seconds>( std::chrono::steady_clock::now() - begin ).count();
+	const std::string counts = stopRelay();
+	bool			  all = true;
+	for ( uint32_t i = 0; i < count; i++ ) {
+		EXPECT_EQ( processes[i].exitCode, 0 ) << "process " << i << " after " << seconds << " s: " << processes[i].err;
+		EXPECT_EQ( CountLines( processes[i].out ), 300u ) << "process " << i << ": " << processes[i].err;
+		all = all && processes[i].exitCode == 0 && CountLines( processes[i].out ) == 300u;
+	}
+	ASSERT_TRUE( all ) << counts;
+	for ( uint32_t i = 1; i < count; i++ ) {
+		EXPECT_EQ( processes[i].out, processes[0].out ) << "client " << i << " against the host";
+	}
+	EXPECT_NE( counts.find( " lost" ), std::string::npos ) << counts;
+	std::printf( "eight processes through the relay: %lld s, %s", static_cast<long long>( seconds ), counts.c_str() );
 }
 
 // The stock lines of a runner's standard error, one per player, in slot order.

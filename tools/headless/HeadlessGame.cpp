@@ -903,6 +903,10 @@ bool HeadlessGame::WaitForNetworkGame( std::string &error ) {
 	} else {
 		error = "the network game did not start within " + std::to_string( options.networkSeconds ) + " s";
 	}
+	// what the start did, for a failure that happens once in many starts
+	for ( const std::string &line : g_NetworkSession.GetStartLog() ) {
+		error += "\n  start: " + line;
+	}
 	return false;
 }
 
