@@ -278,6 +278,7 @@ TEST_F( EffectInstances, KillingAnEffectStopsItAndLetsItGo ) {
 
 // Script tokens do not depend on the local pools: a full pool still gives the next token.
 TEST_F( EffectInstances, ScriptTokensSurviveAFullLocalPool ) {
+	M().Reset(); // the counter of a new game: the manager's start-up keeps an earlier test's
 	const uint32_t first = M().CreateScriptEffect( 6 );
 	EXPECT_EQ( first, 0u );
 	while ( M().CreateEffect( 6 ) != EffectInstanceManager::NONE ) {
