@@ -13,15 +13,21 @@ jobs="${3:-$(nproc)}"
 logs="$tree/whole-tests"
 rm -rf "$logs"
 mkdir -p "$logs"
-mapfile -t programs < <(find "$tree/tests" -type f -name '*_tests' -perm -u+x | sort)
+# QZ_WHOLE_TESTS_SKIP: names of executables left out (separated by spaces)
+skip=" ${QZ_WHOLE_TESTS_SKIP:-} "
+mapfile -t programs < <(find "$tree/tests" -type f -name '*_tests' -perm -u+x | sort | while read -r p; do
+  [[ "$skip" == *" $(basename "$p") "* ]] || echo "$p"
+done)
 (( ${#programs[@]} > 0 )) || { echo "whole-tests: no test executable under $tree/tests" >&2; exit 1; }
-echo "whole-tests: ${#programs[@]} executables of $tree, shuffled with --gtest_random_seed=$seed"
+echo "whole-tests: ${#programs[@]} executables of $tree, shuffled with --gtest_random_seed=$seed${QZ_WHOLE_TESTS_SKIP:+ (left out: $QZ_WHOLE_TESTS_SKIP)}"
 start=$(date +%s)
-export SDL_VIDEODRIVER=dummy LP_NUM_THREADS=0 seed logs
+# at most QZ_WHOLE_TESTS_LIMIT seconds for one executable (a hang fails it)
+limit="${QZ_WHOLE_TESTS_LIMIT:-1500}"
+export SDL_VIDEODRIVER=dummy LP_NUM_THREADS=0 seed logs limit
 # each from its own folder, as ctest runs it
 printf '%s\n' "${programs[@]}" | xargs -P "$jobs" -I{} bash -c '
   p="{}"; name="$(basename "$p")"; t0=$(date +%s)
-  if ( cd "$(dirname "$p")" && "./$name" --gtest_shuffle --gtest_random_seed="$seed" ) >"$logs/$name.log" 2>&1; then
+  if ( cd "$(dirname "$p")" && timeout "$limit" "./$name" --gtest_shuffle --gtest_random_seed="$seed" ) >"$logs/$name.log" 2>&1; then
     echo "  ok     $name ($(( $(date +%s) - t0 )) s)"; rm -f "$logs/$name.log"
   else
     echo "  FAILED $name ($(( $(date +%s) - t0 )) s)"
