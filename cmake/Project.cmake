@@ -61,8 +61,9 @@ function(qz_test name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # the software GL driver's threads (rasterizer workers, shader-cache writer), alive at exit, trip the leak
   # checker's tracer: every test program draws on one thread without the cache, set before main
-  # (tests/GlTestDriver.cpp) so that it holds outside ctest too
-  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/GlTestDriver.cpp)
+  # (tests/GlTestDriver.cpp) so that it holds outside ctest too; each suite and test gets back the floating-point
+  # environment it started with (tests/FloatEnvironment.cpp)
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/GlTestDriver.cpp ${PROJECT_SOURCE_DIR}/tests/FloatEnvironment.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE qz_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_dependencies(${name} test_sample_data)

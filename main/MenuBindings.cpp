@@ -171,6 +171,29 @@ void ( *s_MouseDown )( int32_t, int32_t, int32_t, uint32_t ) = nullptr;
 void ( *s_MouseWheel )( int32_t ) = nullptr;
 void ( *s_ShowEndOfGame )() = nullptr;
 
+// The wrappers the menus put around the game's own hooks. A hook the game bound again (a program started anew in
+// the same process) is wrapped again; a hook already wrapped is left as it is.
+void MenuMouseDown( int32_t button, int32_t x, int32_t y, uint32_t modifiers ) {
+	if ( !s_GameMouseOff && s_MouseDown != nullptr ) {
+		s_MouseDown( button, x, y, modifiers );
+	}
+}
+
+void MenuMouseWheel( int32_t delta ) {
+	if ( !s_GameMouseOff && s_MouseWheel != nullptr ) {
+		s_MouseWheel( delta );
+	}
+}
+
+// The statistics screens are the menus' classes.
+void MenuShowEndOfGame() {
+	PrepareStatsScreens( g_GameInterface.statsScreens );
+	g_GameInterface.CreateStatsScreens();
+	if ( s_ShowEndOfGame != nullptr ) {
+		s_ShowEndOfGame();
+	}
+}
+
 void FinishReplay() {
 	g_GameSetup.replayToPlay.Clear();
 	g_ReplayFile.Finish();
@@ -288,22 +311,15 @@ void BindPlayScreens() {
 		}
 	};
 	m.restartGame = RestartGame;
-	// the game mouse takes no presses and no wheel while an in-game screen holds it
-	if ( g_GameMouseHooks.onButtonDown != nullptr && s_MouseDown == nullptr ) {
+	// the game mouse takes no presses and no wheel while an in-game screen holds it (none holds it at the start)
+	s_GameMouseOff = false;
+	if ( g_GameMouseHooks.onButtonDown != nullptr && g_GameMouseHooks.onButtonDown != MenuMouseDown ) {
 		s_MouseDown = g_GameMouseHooks.onButtonDown;
-		g_GameMouseHooks.onButtonDown = []( int32_t button, int32_t x, int32_t y, uint32_t modifiers ) {
-			if ( !s_GameMouseOff && s_MouseDown != nullptr ) {
-				s_MouseDown( button, x, y, modifiers );
-			}
-		};
+		g_GameMouseHooks.onButtonDown = MenuMouseDown;
 	}
-	if ( g_GameMouseHooks.onWheel != nullptr && s_MouseWheel == nullptr ) {
+	if ( g_GameMouseHooks.onWheel != nullptr && g_GameMouseHooks.onWheel != MenuMouseWheel ) {
 		s_MouseWheel = g_GameMouseHooks.onWheel;
-		g_GameMouseHooks.onWheel = []( int32_t delta ) {
-			if ( !s_GameMouseOff && s_MouseWheel != nullptr ) {
-				s_MouseWheel( delta );
-			}
-		};
+		g_GameMouseHooks.onWheel = MenuMouseWheel;
 	}
 
 	StatsServices &st = g_StatsServices;
@@ -365,14 +381,9 @@ void BindPlayScreens() {
 		g_ApplicationObject.SetState( APP_STATE_NEW_GAME );
 	};
 
-	// the statistics screens are the menus' classes
-	if ( g_AppServices.showEndOfGameScreens != nullptr && s_ShowEndOfGame == nullptr ) {
+	if ( g_AppServices.showEndOfGameScreens != nullptr && g_AppServices.showEndOfGameScreens != MenuShowEndOfGame ) {
 		s_ShowEndOfGame = g_AppServices.showEndOfGameScreens;
-		g_AppServices.showEndOfGameScreens = [] {
-			PrepareStatsScreens( g_GameInterface.statsScreens );
-			g_GameInterface.CreateStatsScreens();
-			s_ShowEndOfGame();
-		};
+		g_AppServices.showEndOfGameScreens = MenuShowEndOfGame;
 	}
 
 	// the console's two buttons (the game-menu key is the hotkey binder's action 1)

@@ -78,11 +78,13 @@ public:
 	void Step();
 
 	// Ends the interface's parked calls and drops its queued calls.
-	void	 KillParkedCalls( BattleScriptInterface *iface );
-	bool	 HasParkedEventCall() const;
-	uint32_t GetParkedCount() const { return static_cast<uint32_t>( parked.size() ); }
-	uint32_t GetDeferredCount() const { return static_cast<uint32_t>( deferred.size() ); }
-	uint32_t GetThreadCount() const { return static_cast<uint32_t>( idle.size() + parked.size() ); }
+	void				KillParkedCalls( BattleScriptInterface *iface );
+	bool				HasParkedEventCall() const;
+	uint32_t			GetParkedCount() const { return static_cast<uint32_t>( parked.size() ); }
+	uint32_t			GetDeferredCount() const { return static_cast<uint32_t>( deferred.size() ); }
+	// The queued call at index in start order; null past the last.
+	const DeferredCall *GetDeferredCall( uint32_t index ) const { return index < deferred.size() ? &deferred[index] : nullptr; }
+	uint32_t			GetThreadCount() const { return static_cast<uint32_t>( idle.size() + parked.size() ); }
 
 	// Kind 1 asks for the library `name` after the step's script update; another request replaces it.
 	void RequestScriptLoad( uint32_t kind, const Q_String &name );

@@ -142,6 +142,8 @@ void Kill() {
 	g_VertexBuffer = nullptr;
 	g_IndexBuffer = nullptr;
 	g_Material = nullptr;
+	// elements an update queued after the last drawn frame: the effect pools go with the program's shutdown
+	g_InterfaceEffectContext.ClearRenderList();
 	g_StageTexture = nullptr;
 	g_ModelManagerInterface.Kill();
 	g_InterfaceBatchUsedList.RemoveAll();

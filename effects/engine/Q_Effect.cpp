@@ -404,6 +404,10 @@ void Q_EffectGroup::ReleaseAll() {
 	}
 }
 
+void Q_EffectGroup::ClearRenderList() {
+	renderList.ClearNodes();
+}
+
 /*
 ================
 Q_EffectGroup::ReadCamera

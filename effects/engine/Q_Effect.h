@@ -191,6 +191,8 @@ public:
 	void	 ReleaseAll();
 	void	 Update( uint32_t time );
 	void	 AddToRenderList( Q_EffectElement *element );
+	// Drops what the last update queued and no render drew (the elements may be gone with their effects).
+	void	 ClearRenderList();
 	void	 Render( uint32_t time );
 	void	 SortRenderList();
 

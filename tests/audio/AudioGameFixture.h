@@ -226,12 +226,12 @@ protected:
 	}
 
 	std::filesystem::path		 dir;
-	TwoValueNameThreeValueRecord music[2];
-	TwoValueNameThreeValueRecord lines[3];
-	DialogueActorRecord			 actors[1];
-	UnitResponseRecord			 responses[8];
-	TwoValueRecord				 speechSets[3];
-	NameTwentyValueRecord		 definitions[3];
+	TwoValueNameThreeValueRecord music[2] = {};
+	TwoValueNameThreeValueRecord lines[3] = {};
+	DialogueActorRecord			 actors[1] = {};
+	UnitResponseRecord			 responses[8] = {};
+	TwoValueRecord				 speechSets[3] = {};
+	NameTwentyValueRecord		 definitions[3] = {};
 
 	static inline bool					s_visible = true;
 	static inline std::vector<Subtitle> s_subtitles;

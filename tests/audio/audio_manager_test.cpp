@@ -159,6 +159,27 @@ TEST_F( AudioManagerTest, PanAcrossTheFacingAndTheNearestPointOfASource ) {
 	AudioManager::PositionCallback( &inst, Q_Vector( 10.0f, 25.0f, 0.0f ), front, Q_Vector( 0.0f, 0.0f, 1.0f, 0.0f ), volume, pan, fade );
 	EXPECT_FLOAT_EQ( volume, 0.8f ); // within the minimum of the nearest point
 	EXPECT_FLOAT_EQ( fade, 0.0f );
+	// Every segment counts, the first and the last alike: along (0, 0), (0, 10), (30, 10) a listener 25 from
+	// its nearest segment hears 0.8 x ( 1 - 5 / 20 ) whichever segment that is.
+	const Q_Vector bend[3] = { Q_Vector( 0.0f, 0.0f, 0.0f ), Q_Vector( 0.0f, 10.0f, 0.0f ), Q_Vector( 30.0f, 10.0f, 0.0f ) };
+	struct Along {
+		const char *name;
+		Q_Vector	listener;
+	};
+	const Along segments[] = {
+		{ "the first segment nearest", Q_Vector( -25.0f, 0.0f, 0.0f ) },
+		{ "the last segment nearest", Q_Vector( 30.0f, 35.0f, 0.0f ) },
+		{ "beside the middle of the last segment", Q_Vector( 15.0f, 35.0f, 0.0f ) },
+	};
+	for ( const Along &c : segments ) {
+		SCOPED_TRACE( c.name );
+		Q_SoundInstance along = Positional( Q_Vector( 500.0f, 500.0f, 0.0f ), 20.0f, 40.0f );
+		along.params.sourcePointCount = 3;
+		along.params.sourcePoints = bend;
+		volume = 0.8f;
+		AudioManager::PositionCallback( &along, c.listener, front, Q_Vector( 0.0f, 0.0f, 1.0f, 0.0f ), volume, pan, fade );
+		EXPECT_NEAR( volume, 0.6f, 1e-5f );
+	}
 }
 
 TEST_F( AudioManagerTest, AFarPositionalSoundTurnsVirtualAfterItsFade ) {

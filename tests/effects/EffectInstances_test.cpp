@@ -278,6 +278,7 @@ TEST_F( EffectInstances, KillingAnEffectStopsItAndLetsItGo ) {
 
 // Script tokens do not depend on the local pools: a full pool still gives the next token.
 TEST_F( EffectInstances, ScriptTokensSurviveAFullLocalPool ) {
+	M().Reset(); // the counter of a new game: the manager's start-up keeps an earlier test's
 	const uint32_t first = M().CreateScriptEffect( 6 );
 	EXPECT_EQ( first, 0u );
 	while ( M().CreateEffect( 6 ) != EffectInstanceManager::NONE ) {
@@ -334,6 +335,45 @@ TEST_F( EffectInstances, ScriptEffectsHashAlikeWhenOneMachinesPoolsAreFull ) {
 	EXPECT_FALSE( instance->IsStopped() );
 	M().KillScriptEffect( token );
 	EXPECT_TRUE( instance->IsStopped() ) << "the kill reaches the token's effect";
+}
+
+// 1000 tokens are kept: the oldest of them still stops its effect; one that started 1001 calls ago no longer
+// resolves, and its entry's newer effect plays on.
+TEST_F( EffectInstances, TheOldestOfAThousandScriptTokensStillKillsItsEffect ) {
+	const int32_t NOTHING = 9999; // a type that starts nothing here, the counter still counts it
+	const auto	  startedBehind = [this]( uint32_t calls ) {
+		   M().Reset();
+		   g_GameOptions.SetMaturity( true );
+		   const uint32_t  token = M().CreateScriptEffect( 6 );
+		   EffectInstance *instance = M().GetInstance( 0 );
+		   EXPECT_NE( instance, nullptr );
+		   for ( uint32_t i = 1; i < calls; i++ ) {
+			   M().CreateScriptEffect( NOTHING );
+		   }
+		   EXPECT_EQ( M().GetLiveCount(), 1u );
+		   return std::make_pair( token, instance );
+	};
+	auto [oldest, instance] = startedBehind( EffectInstanceManager::SCRIPT_TOKENS );
+	ASSERT_NE( instance, nullptr );
+	M().KillScriptEffect( oldest );
+	EXPECT_TRUE( instance->IsStopped() ) << "the oldest of the tokens kept";
+
+	auto [stale, first] = startedBehind( EffectInstanceManager::SCRIPT_TOKENS );
+	ASSERT_NE( first, nullptr );
+	const uint32_t	newer = M().CreateScriptEffect( 6 ); // the same entry as the stale token
+	EffectInstance *playing = nullptr;
+	for ( uint32_t i = 0; i < EffectInstanceManager::INSTANCES; i++ ) {
+		EffectInstance *e = M().GetInstance( i );
+		playing = e != nullptr && e != first ? e : playing;
+	}
+	ASSERT_NE( playing, nullptr );
+	EXPECT_EQ( newer % EffectInstanceManager::SCRIPT_TOKENS, stale % EffectInstanceManager::SCRIPT_TOKENS );
+	M().KillScriptEffect( stale );
+	EXPECT_FALSE( playing->IsStopped() ) << "a token 1001 starts old";
+	EXPECT_FALSE( first->IsStopped() );
+	M().KillScriptEffect( newer );
+	EXPECT_TRUE( playing->IsStopped() );
+	M().Reset();
 }
 
 // The segment test over flat ground at 0 and a 16 x 16 water surface at (20, 20): ground alone, water above the

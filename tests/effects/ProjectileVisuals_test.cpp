@@ -387,6 +387,9 @@ TEST_F( ProjectileSaveTest, TheBlockHasItsSizesAndEveryStoredFieldComesBack ) {
 	p->tint.value = 0x80402010u;
 	p->targetHandle = 77;
 	for ( Q_Projectile *r : { p, p->presentation } ) {
+		r->impactCount = 3; // an impact count other than the bounce count: each comes back as its own
+		r->bounceCount = 2;
+		r->firstImpactTime = 150;
 		r->tinted = 1;
 		r->tint.value = 0x80402010u;
 		r->targetHandle = 77;
@@ -417,6 +420,9 @@ TEST_F( ProjectileSaveTest, TheBlockHasItsSizesAndEveryStoredFieldComesBack ) {
 	EXPECT_EQ( q.chainCount, 2u );
 	EXPECT_EQ( q.tint.value, 0x80402010u );
 	EXPECT_EQ( q.targetHandle, 77u );
+	EXPECT_EQ( q.impactCount, 3u );
+	EXPECT_EQ( q.bounceCount, 2u );
+	EXPECT_EQ( q.firstImpactTime, 150u );
 	ASSERT_NE( q.presentation, nullptr );
 	EXPECT_EQ( q.presentation->simulation, &q );
 	EXPECT_EQ( q.presentation->position.x, q.position.x );

@@ -59,9 +59,9 @@ protected:
 		actions[action].value5 = modifierRow;
 	}
 
-	KeyBindingRecord actions[242];
-	OneValueRecord	 keys[4];
-	OneValueRecord	 modifiers[2];
+	KeyBindingRecord actions[242] = {};
+	OneValueRecord	 keys[4] = {};		// rows 2 and 3 absent
+	OneValueRecord	 modifiers[2] = {}; // row 1 absent
 	DatabaseRecord	*savedTables[3];
 	uint32_t		 savedLengths[3];
 };

@@ -45,6 +45,7 @@ TEST_F( LanHostTest, AHostWithAComputerStartsTheNetworkedGame ) {
 	ProfileManager::GetCurrentProfile().options.multiplayerMap = highlands;
 	// the multiplayer menu's LAN entry (the browser's own LAN search is left out: it broadcasts)
 	LanGameBrowser::EnterLanPlay();
+	g_GameSetup.ResetSlots(); // as the browser's screen does on entry: no slot of an earlier game is left
 	g_MenuManager.EnterState( 32 );
 	Settle();
 	ASSERT_EQ( WindowManager::GetTopWindow(), &g_HostGameDialog );

@@ -194,6 +194,20 @@ TEST_F( SkirmishTest, SlotsFollowTheMapAndKeepTheirRules ) {
 	EXPECT_EQ( g_SkirmishSetup.ColourRow( 2 )->GetSelection(), free );
 	Choose( g_SkirmishSetup.ColourRow( 2 ), 7 );
 	EXPECT_EQ( g_SkirmishSetup.GetCurrentColour( 2 ), 7 );
+	// a closed slot holds no colour: slot 1 takes slot 2's 7 once slot 2 is closed, not while it plays
+	const int32_t own = g_SkirmishSetup.GetCurrentColour( 1 );
+	Choose( g_SkirmishSetup.ColourRow( 1 ), 7 );
+	EXPECT_EQ( g_SkirmishSetup.GetCurrentColour( 1 ), own );
+	Choose( Row( SkirmishSetup::SLOT_TYPE, 2 ), SkirmishSetup::TYPE_CLOSED );
+	ASSERT_FALSE( g_SkirmishSetup.IsSlotActive( 2 ) );
+	Choose( g_SkirmishSetup.ColourRow( 1 ), 7 );
+	EXPECT_EQ( g_SkirmishSetup.GetCurrentColour( 1 ), 7 );
+	Choose( g_SkirmishSetup.ColourRow( 1 ), own );
+	ASSERT_EQ( g_SkirmishSetup.GetCurrentColour( 1 ), own );
+	Choose( Row( SkirmishSetup::SLOT_TYPE, 2 ), SkirmishSetup::TYPE_COMPUTER );
+	EXPECT_EQ( g_SkirmishSetup.GetCurrentColour( 2 ), free );
+	Choose( g_SkirmishSetup.ColourRow( 2 ), 7 );
+	ASSERT_EQ( g_SkirmishSetup.GetCurrentColour( 2 ), 7 );
 
 	// the timed game: its time limit shows, every row its own team
 	Q_ComboControl *type = static_cast<Q_ComboControl *>( g_SkirmishSetup.FindControl( SkirmishSetup::GAME_TYPE ) );

@@ -74,6 +74,7 @@ TEST_F( CommandLineRoomTest, ARoomItCannotRunFailsWithItsText ) {
 	for ( const Case &c : cases ) {
 		SCOPED_TRACE( c.what );
 		g_GameSetup.Reset();
+		std::memset( g_GameSetup.networkAddress, 0, sizeof( g_GameSetup.networkAddress ) ); // Reset keeps it
 		g_GameSetup.sessionName.AssignNarrow( c.room );
 		g_GameSetup.levelName.AssignNarrow( c.level );
 		g_GameSetup.playerCount = c.players;

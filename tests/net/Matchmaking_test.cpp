@@ -279,6 +279,10 @@ TEST_F( MatchmakingTest, AListedGameIsJoinedAtTheAddressItCanBeReachedAt ) {
 }
 
 TEST_F( MatchmakingTest, ThePeerCreatesTheAdapterOnlyWithAKitAndRunsItInItsPump ) {
+	// the session's peer keeps its adapter from an earlier test: as a new program's, it has none to start with
+	if ( MatchmakingAdapter *left = g_NetworkSession.GetMatchmakingAdapter() ) {
+		left->Destroy();
+	}
 	MatchmakingAdapter::SetKitFactory( nullptr );
 	EXPECT_FALSE( g_NetworkSession.PrepareMatchmakingAdapter() );
 	MatchmakingAdapter::SetKitFactory( MakeKit );

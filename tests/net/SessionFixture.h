@@ -142,6 +142,7 @@ protected:
 			hosts[i] = winsock::AddVirtualHost( ( "s" + std::to_string( i ) ).c_str(), winsock::inet_addr( a.c_str() ) );
 		}
 		g_GameSetup.Reset();
+		std::memset( g_GameSetup.networkAddress, 0, sizeof( g_GameSetup.networkAddress ) ); // no join address left behind
 		for ( GameSetupSlot &slot : g_GameSetup.slots ) {
 			slot.occupied = 0;
 		}

@@ -388,4 +388,40 @@ TEST_F( HostedMessagesTest, PingIsAnsweredAndUnknownTypesIgnored ) {
 	EXPECT_EQ( Snapshot(), before );
 }
 
+// A chat line from a defeated player reaches only players defeated too; every line from one still playing is shown.
+TEST_F( HostedMessagesTest, ADefeatedPlayersChatReachesOnlyTheDefeated ) {
+	struct Players : SessionPlayers {
+		bool	defeated[GameSetup::NUM_SLOTS] = {};
+		bool	IsPlayerActive( int32_t slot ) override { return slot >= 0 && slot < GameSetup::NUM_SLOTS; }
+		bool	IsComputerPlayer( int32_t ) override { return false; }
+		void	RemovePlayer( int32_t ) override {}
+		int32_t GetLocalPlayerSlot() override { return 0; }
+		bool	IsDefeated( int32_t slot ) override { return IsPlayerActive( slot ) && defeated[slot]; }
+	} players;
+	static std::vector<std::u16string> lines;
+	lines.clear();
+	g_SessionServices.addChatLine = []( const Q_String &line ) { lines.push_back( line.GetBuffer() ); };
+	g_NetworkSession.SetPlayers( &players );
+	const int32_t local = g_NetworkSession.GetLocalPeerId();
+	ASSERT_EQ( local, 0 );
+	const bool shows = g_GameOptions.showChatFrom[3];
+	g_GameOptions.showChatFrom[3] = true;
+	struct Case {
+		bool senderDefeated, localDefeated, shown;
+	};
+	for ( const Case c : { Case{ false, false, true }, Case{ false, true, true }, Case{ true, false, false }, Case{ true, true, true } } ) {
+		SCOPED_TRACE( std::string( "sender " ) + ( c.senderDefeated ? "defeated" : "playing" ) + ", local " +
+					  ( c.localDefeated ? "defeated" : "playing" ) );
+		players.defeated[3] = c.senderDefeated;
+		players.defeated[local] = c.localDefeated;
+		lines.clear();
+		EXPECT_TRUE( Handle( 3, staging::Text( 2, u"hello" ) ) );
+		ASSERT_EQ( lines.size(), c.shown ? 1u : 0u );
+		if ( c.shown ) {
+			EXPECT_NE( lines[0].find( u"hello" ), std::u16string::npos );
+		}
+	}
+	g_GameOptions.showChatFrom[3] = shows;
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -323,6 +324,43 @@ TEST_F( PowersFixture, PoolHandsOutIdsInOrderAgainAfterReset ) {
 	EXPECT_EQ( Make( DAMAGE_A )->id, 1 );
 	EXPECT_EQ( g_PlaceOfPowerManager.TakeFromFreeList( 1 ), nullptr ); // in use
 	EXPECT_EQ( g_PlaceOfPowerManager.TakeFromFreeList( 7 )->id, 7 );
+}
+
+// Two games that differ only in one field of a place (its owner above all) hash differently; equal ones alike.
+TEST_F( PowersFixture, APlacesOwnerHostRadiusAndTimerEachChangeTheStateHash ) {
+	const auto hashWith = []( void ( *change )( PlaceOfPower & ) ) {
+		g_PlaceOfPowerManager.Reset();
+		PlaceOfPower *p = g_PlaceOfPowerManager.CreateAtBuilding( DAMAGE_A, 0x100u );
+		EXPECT_NE( p, nullptr );
+		if ( p != nullptr && change != nullptr ) {
+			change( *p );
+		}
+		StateHash hash;
+		g_PlaceOfPowerManager.AddToStateHash( hash );
+		return hash.Get();
+	};
+	const uint64_t plain = hashWith( nullptr );
+	EXPECT_EQ( hashWith( nullptr ), plain );
+	struct Case {
+		const char *name;
+		void ( *change )( PlaceOfPower & );
+	};
+	const Case cases[] = {
+		{ "owner 0", []( PlaceOfPower &p ) { p.owner = 0; } },
+		{ "owner 1", []( PlaceOfPower &p ) { p.owner = 1; } },
+		{ "host building", []( PlaceOfPower &p ) { p.hostBuilding = 0x101u; } },
+		{ "host object", []( PlaceOfPower &p ) { p.hostObject = 0x102u; } },
+		{ "radius", []( PlaceOfPower &p ) { p.radius += 1.0f; } },
+		{ "score timer", []( PlaceOfPower &p ) { p.scoreTimer = 7; } },
+		{ "an affected unit", []( PlaceOfPower &p ) { p.affectedUnits.Append( 0x200u ); } },
+	};
+	std::vector<uint64_t> seen = { plain };
+	for ( const Case &c : cases ) {
+		SCOPED_TRACE( c.name );
+		const uint64_t h = hashWith( c.change );
+		EXPECT_EQ( std::count( seen.begin(), seen.end(), h ), 0 );
+		seen.push_back( h );
+	}
 }
 
 // ---- techniques ----

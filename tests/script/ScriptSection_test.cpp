@@ -72,6 +72,7 @@ TEST_F( ScriptSectionTest, RoundTripKeepsEventsNamesCountdownAndQueuedCalls ) {
 	s->RegisterCountdownGameTimer( 7, 0.0f ); // deferred behind the blocked handler
 	StepGame();
 	ASSERT_EQ( g_ScriptThreadScheduler.GetDeferredCount(), 1u );
+	const ScriptThreadScheduler::DeferredCall queued = *g_ScriptThreadScheduler.GetDeferredCall( 0 );
 	s->RegisterCountdownGameTimer( 11, 30.0f );
 	s->RegisterCountdownGameTimer( 12, 40.0f );
 	s->SetScriptStatus( 42 );
@@ -87,7 +88,17 @@ TEST_F( ScriptSectionTest, RoundTripKeepsEventsNamesCountdownAndQueuedCalls ) {
 	EXPECT_EQ( loaded->GetScriptStatus(), 42 );
 	ASSERT_EQ( loaded->GetEvents().size(), 2u );
 	EXPECT_EQ( loaded->GetEvents()[0]->GetType(), static_cast<uint32_t>( BSE_COUNTDOWN_GAME_TIMER ) );
-	EXPECT_EQ( g_ScriptThreadScheduler.GetDeferredCount(), 1u );
+	ASSERT_EQ( g_ScriptThreadScheduler.GetDeferredCount(), 1u );
+	// the queued call comes back whole: its script, its kind and both argument words
+	const ScriptThreadScheduler::DeferredCall *back = g_ScriptThreadScheduler.GetDeferredCall( 0 );
+	EXPECT_EQ( back->iface, loaded );
+	EXPECT_EQ( back->kind, queued.kind );
+	EXPECT_EQ( back->a, queued.a );
+	EXPECT_EQ( back->b, queued.b );
+	// and the save holds them in order after the count and the script's index
+	for ( const auto &[at, word] : { std::pair{ 8u, queued.kind }, std::pair{ 12u, queued.a }, std::pair{ 16u, queued.b } } ) {
+		EXPECT_EQ( static_cast<uint32_t>( v3[at] | v3[at + 1] << 8 | v3[at + 2] << 16 | static_cast<uint32_t>( v3[at + 3] ) << 24 ), word ) << at;
+	}
 	EXPECT_FALSE( g_ScriptManager.IsEventTypeEnabled( BSE_UNIT_KILLED ) );
 	uint32_t handle = 0;
 	g_ScriptManager.GetScriptObjectID( Name( "HALL_1" ), handle );

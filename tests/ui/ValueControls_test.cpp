@@ -326,6 +326,12 @@ TEST_F( ValueControlTest, FewerValuesMoveTheValueAndDisablingEndsTheDrag ) {
 	EXPECT_EQ( w->GetCapture(), nullptr );
 	w->OnMouseMove( 0.5f, 0.51f, 0 );
 	EXPECT_EQ( slider->GetValue(), 2u );
+	// a count one above the value keeps it; a count of exactly the value moves it to the last one
+	slider->SetValueCount( 3 );
+	EXPECT_EQ( slider->GetValue(), 2u );
+	slider->SetValueCount( 2 );
+	EXPECT_EQ( slider->GetValue(), 1u );
+	EXPECT_NEAR( slider->GetThumbRect().left, 0.59f, 1e-6f );
 
 	SizeProbeWindow *one = Make( SliderSource( 0 ) );
 	Q_SliderControl *single = Find<Q_SliderControl>( one, 3 );

@@ -165,7 +165,7 @@ protected:
 	static constexpr int32_t STAFF = 2;
 
 	CombatWorld		 combat;
-	WeaponTypeRecord weapons[4];
+	WeaponTypeRecord weapons[4] = {};
 	DatabaseRecord	*savedWeapons = nullptr;
 	uint32_t		 savedWeaponCount = 0;
 

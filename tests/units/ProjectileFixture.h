@@ -53,8 +53,8 @@ protected:
 
 	TestProjectileEngine engine;
 	ProjectileRecorder	 recorder;
-	WeaponTypeRecord	 rows[NUM_WEAPONS];
-	NameFourValueRecord	 projectileRows[3];
+	WeaponTypeRecord	 rows[NUM_WEAPONS] = {};
+	NameFourValueRecord	 projectileRows[3] = {};
 	DatabaseRecord		*savedProjectiles = nullptr;
 	uint32_t			 savedProjectileCount = 0;
 	// the call for help the unit manager bound, before the recorder replaces it

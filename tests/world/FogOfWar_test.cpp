@@ -141,6 +141,7 @@ protected:
 		g_PlayerManager.SetLocalPlayerSlot( 0 );
 		g_SightOffsetTable.Free();
 		g_FogOfWar.SetSightSource( &sources );
+		g_FogOfWar.SetLevelFog( Q_Color(), 0.3f ); // the defaults, whatever level an earlier test set up
 		ASSERT_TRUE( g_FogOfWar.Init( g_SightOffsetTable ) );
 	}
 	void TearDown() override {

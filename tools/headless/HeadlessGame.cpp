@@ -1271,6 +1271,10 @@ uint64_t HeadlessGame::GetStateHash() const {
 	return g_TurnController.GetLastStateHash();
 }
 
+uint64_t HeadlessGame::ComputeStateHash() const {
+	return g_StateHashRegistry.Compute();
+}
+
 std::string HeadlessGame::DescribeStateHash() const {
 	std::string text;
 	g_StateHashRegistry.ComputeEach(

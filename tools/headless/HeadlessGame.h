@@ -118,7 +118,10 @@ public:
 
 	bool					 IsRunning() const { return running; }
 	uint32_t				 GetStepNumber() const;
+	// The state hash of the last step: a change made since then shows only in ComputeStateHash.
 	uint64_t				 GetStateHash() const;
+	// The state hash of the game as it stands now.
+	uint64_t				 ComputeStateHash() const;
 	// Each hash contributor's own part now, " key:hash" in key order.
 	std::string				 DescribeStateHash() const;
 	uint32_t				 GetPlayers() const { return players; }

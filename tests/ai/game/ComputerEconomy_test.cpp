@@ -528,6 +528,44 @@ TEST_F( EconomyGameTest, PowerAboveTheBudgetRefusesTrainingWithAndWithoutTheBudg
 	}
 }
 
+// The budget's food and ore are each checked: a unit whose ore cost is one above the budget is refused while food
+// is plentiful, and the reverse; both at their cost it is trainable.
+TEST_F( EconomyGameTest, AUnitAboveEitherResourceOfTheBudgetIsRefused ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	AIProductionPlanner &planner = Computer().GetUnitPlanner();
+	Player				*p = g_PlayerManager.GetPlayer( COMPUTER );
+	p->populationCapacity = p->populationUsed + 20;
+	Computer().UpdateBudget();
+	ComputerBudget &budget = Computer().GetBudget();
+	budget.powerLevels = 1000;
+	uint32_t oreShort = 0, foodShort = 0;
+	for ( int32_t type = 0; type < 80; type++ ) {
+		const UnitTypeRecord *row = DbRowChecked<UnitTypeRecord>( 24, type );
+		if ( row == nullptr || !planner.CanTrainUnit( type, -1, false ) ) {
+			continue;
+		}
+		const int32_t food = ProducedUnitValue::FoodCost( *row ), ore = ProducedUnitValue::OreCost( *row );
+		budget.food = food;
+		budget.ore = ore;
+		EXPECT_TRUE( planner.CanTrainUnit( type, -1, true ) ) << "type " << type << " at its cost";
+		if ( ore > 0 ) {
+			budget.food = 100000;
+			budget.ore = ore - 1;
+			EXPECT_FALSE( planner.CanTrainUnit( type, -1, true ) ) << "type " << type << ": ore " << ore - 1 << " of " << ore;
+			oreShort++;
+		}
+		if ( food > 0 ) {
+			budget.food = food - 1;
+			budget.ore = 100000;
+			EXPECT_FALSE( planner.CanTrainUnit( type, -1, true ) ) << "type " << type << ": food " << food - 1 << " of " << food;
+			foodShort++;
+		}
+	}
+	EXPECT_GT( oreShort, 0u );
+	EXPECT_GT( foodShort, 0u );
+}
+
 // An expansion's buildings: ore or food counts only above 200 there (200 exactly is not enough); the producer and
 // the drop-off (priority 60, at the site) come with either.
 TEST_F( EconomyGameTest, AnExpansionsBuildingsNeedMoreThan200OfAResource ) {

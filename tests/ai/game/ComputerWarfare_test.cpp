@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
 
+#include "ai/AIDefence.h"
 #include "ai/ComputerOpponentManager.h"
 #include "ai/ComputerPlayer.h"
+#include "ai/ComputerWorld.h"
+#include "ai/RegionMap.h"
 #include "ai/SpatialQueries.h"
 #include "ai/warparty/WarPartyManager.h"
 #include "orders/OrderPool.h"
@@ -18,11 +22,15 @@
 #include "base/Q_Engine.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
+#include "buildings/CatapultManager.h"
+#include "terrain/Q_Terrain.h"
 #include "tests/tools/SampleDataSet.h"
 #include "tools/SampleLevel.h"
 #include "tools/headless/HeadlessGame.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
+#include "world/FogOfWar.h"
+#include "world/Level.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -327,6 +335,107 @@ TEST_F( WarfareGameTest, GuardSpotsFaceTheThreatAndWaitWhileOneFights ) {
 	}
 	Computer().GetDefence().UpdateDefenders();
 	EXPECT_TRUE( moving( soldiers[0] ) && moving( soldiers[1] ) ) << "with nobody fighting both take spots";
+}
+
+// An idle defender guards the building of its site nearest the threat, on the threat's side: with a second building
+// of the site set nearer the threat than the first, the defender (standing by the first) walks to the second.
+TEST_F( WarfareGameTest, AnIdleDefenderGuardsTheThreatsSideOfItsSitesNearestBuilding ) {
+	Start( 0 );
+	ClearUnitsOf( HUMAN );
+	ClearUnitsOf( COMPUTER );
+	Computer().SetSwitch( SWITCH_FREE_UNIT_DEFENSE, true );
+	Computer().OnNewThreat( Computer().GetRegionMap().GetNodeAtPosition( StartOf( HUMAN ) ) );
+	ASSERT_NE( Computer().GetCurrentThreatNode(), nullptr );
+	const Q_Vector					  threat = Computer().GetCurrentThreatNode()->position;
+	Unit							 *soldier = Make( SOLDIER, COMPUTER, -6.0f, -6.0f );
+	const int32_t					  site = soldier->GetAITaskId();
+	std::vector<ComputerBuildingView> views;
+	GetComputerWorld().GetBuildings( COMPUTER, views );
+	const ComputerBuildingView *first = nullptr;
+	for ( const ComputerBuildingView &v : views ) {
+		first = first == nullptr && !v.destroyed && v.site == site ? &v : first;
+	}
+	ASSERT_NE( first, nullptr ) << "the site has a building";
+	const Q_Vector firstAt = first->position;
+	// the second building of the site, 40 from the first towards the threat
+	Q_Vector	   toward = threat - firstAt;
+	toward.z = 0.0f;
+	const float length = std::sqrt( toward.x * toward.x + toward.y * toward.y );
+	ASSERT_GT( length, 60.0f );
+	Q_Vector where = firstAt + Q_Vector( toward.x / length * 40.0f, toward.y / length * 40.0f, 0.0f, 0.0f );
+	where.z = g_LevelTerrain->GetHeightAt( where.x, where.y );
+	Building *second = g_BuildingManager.CreateBuilding( 14, COMPUTER, where, Q_Quaternion(), Building::STATE_COMPLETE );
+	ASSERT_NE( second, nullptr );
+	second->plannerTag = site;
+	views.clear();
+	GetComputerWorld().GetBuildings( COMPUTER, views );
+	float radius = -1.0f;
+	for ( const ComputerBuildingView &v : views ) {
+		radius = v.handle == second->GetHandleWord() ? v.anchorRadius + 5.0f : radius;
+	}
+	ASSERT_GT( radius, 0.0f ) << "the world lists the second building";
+	const Q_Vector guard = second->position + Q_Vector( toward.x / length * radius, toward.y / length * radius, 0.0f, 0.0f );
+
+	Computer().GetDefence().UpdateDefenders();
+	UnitOrder *order = GetUnitState( soldier )->GetCurrentOrder();
+	ASSERT_NE( order, nullptr );
+	ASSERT_EQ( order->type, UNITORDER_MOVE );
+	const Q_Vector to( order->GetDataX(), order->GetDataY(), 0.0f );
+	EXPECT_LT( to.Distance2D( guard ), 6.0f ) << "the spot lies by the second building, on the threat's side";
+	EXPECT_LT( to.Distance2D( threat ), second->position.Distance2D( threat ) );
+}
+
+// The computer's ready catapult fires at a spot it sees with more than two enemy units within 10 of it, or an enemy
+// building there; two units are not enough.
+TEST_F( WarfareGameTest, TheCatapultFiresAtThreeEnemyUnitsOrABuildingNotAtTwo ) {
+	Start( 0 );
+	ClearUnitsOf( HUMAN );
+	ClearUnitsOf( COMPUTER );
+	const Building *hall = g_BuildingManager.GetFirstBuildingOfType( COMPUTER, 0 );
+	ASSERT_NE( hall, nullptr );
+	const auto ground = []( Q_Vector p ) {
+		p.z = g_LevelTerrain->GetHeightAt( p.x, p.y );
+		return p;
+	};
+	// two catapults, each the first ready one in turn
+	Building *catapults[2] = {};
+	for ( int i = 0; i < 2; i++ ) {
+		const Q_Vector at = ground( hall->position + Q_Vector( -20.0f, 12.0f * static_cast<float>( i ), 0.0f, 0.0f ) );
+		catapults[i] = g_BuildingManager.CreateBuilding( AIDefence::CATAPULT_TYPE, COMPUTER, at, Q_Quaternion(), Building::STATE_COMPLETE );
+		ASSERT_NE( catapults[i], nullptr );
+		ASSERT_NE( catapults[i]->GetCatapultController(), nullptr );
+		ComputerPlace place;
+		place.building = catapults[i]->GetHandleWord();
+		place.owner = COMPUTER;
+		Computer().GetRegionMap().GetPlaces().push_back( place );
+	}
+	const auto ready = [&]( int i ) { return catapults[i]->GetCatapultController()->CanFire(); };
+	for ( int i = 0; i < 200 && !( ready( 0 ) && ready( 1 ) ); i++ ) {
+		ASSERT_TRUE( game.Step() );
+	}
+	ASSERT_TRUE( ready( 0 ) && ready( 1 ) );
+	// a spot by the computer's hall, in its sight
+	const Q_Vector spot = ground( hall->position + Q_Vector( 0.0f, 15.0f, 0.0f, 0.0f ) );
+	ASSERT_TRUE( g_FogOfWar.IsPointVisible( COMPUTER, spot.x, spot.y ) );
+	const Q_Vector		human = StartOf( HUMAN );
+	const auto			enemyAt = [&]( float dx, float dy ) { return Make( 1, HUMAN, spot.x + dx - human.x, spot.y + dy - human.y ); };
+	std::vector<Unit *> enemies = { enemyAt( 3.0f, 0.0f ), enemyAt( -3.0f, 0.0f ), enemyAt( 0.0f, 12.0f ) };
+	Computer().GetDefence().ReactWithCatapult( spot );
+	EXPECT_TRUE( ready( 0 ) && ready( 1 ) ) << "two within 10 (the third 12 away): no shot";
+	enemies.push_back( enemyAt( 0.0f, -9.0f ) );
+	Computer().GetDefence().ReactWithCatapult( spot );
+	EXPECT_FALSE( ready( 0 ) ) << "three within 10: the first catapult fires";
+	EXPECT_TRUE( ready( 1 ) );
+	EXPECT_LT( catapults[0]->GetCatapultController()->target.Distance2D( spot ), 1e-3f );
+	// no unit, one enemy building within 10
+	for ( Unit *u : enemies ) {
+		g_UnitManager.DeleteUnit( u );
+	}
+	Computer().GetDefence().ReactWithCatapult( spot );
+	EXPECT_TRUE( ready( 1 ) ) << "nothing there";
+	ASSERT_NE( g_BuildingManager.CreateBuilding( 14, HUMAN, ground( spot + Q_Vector( 6.0f, 0.0f, 0.0f, 0.0f ) ), Q_Quaternion(), Building::STATE_COMPLETE ), nullptr );
+	Computer().GetDefence().ReactWithCatapult( spot );
+	EXPECT_FALSE( ready( 1 ) ) << "an enemy building: the second catapult fires";
 }
 
 // The running game with no orders for the human: the computer's first staged assault marches by its route to its

@@ -178,11 +178,13 @@ TEST_F( OrderCommandsTest, AGroundClickMovesTheSendersUnitsOnly ) {
 	const std::vector<Unit *> enemies = Units( 1, -1 );
 	ASSERT_FALSE( enemies.empty() );
 	Select( 1, { workers[1] } );
-	const uint64_t hash = game.GetStateHash();
+	uint64_t hash = game.ComputeStateHash();
 	EXPECT_TRUE( Run( 1, Ground( 0, p ) ) );
+	EXPECT_EQ( game.ComputeStateHash(), hash );
 	Select( 0, { enemies[0], w } );
+	hash = game.ComputeStateHash();
 	EXPECT_TRUE( Run( 0, Ground( 0, p ) ) );
-	EXPECT_EQ( game.GetStateHash(), hash );
+	EXPECT_EQ( game.ComputeStateHash(), hash );
 }
 
 // A unit click: an enemy is attacked; an allied unit with full health is walked to; a dying target of 65 is skipped.
@@ -271,12 +273,12 @@ TEST_F( OrderCommandsTest, OrderButtonsAndTheirRefusals ) {
 	EXPECT_FALSE( keep->gatherPoints[0].isRunning );
 	EXPECT_TRUE( keep->gatherPoints[1].isRunning );
 
-	const uint64_t hash = game.GetStateHash();
+	const uint64_t hash = game.ComputeStateHash();
 	// a warpost (building type 1) by workers only: none of them is of the warpost builder type
 	EXPECT_TRUE( Run( 0, Bytes( CMD_PLACE_BUILDING ).U16( 4, 1 ).F32( 6, p.x ).F32( 10, p.y ).F32( 14, 1.0f ) ) );
 	// a building that no longer exists
 	EXPECT_TRUE( Run( 0, Bytes( CMD_ENTER_BUILDING ).U32( 4, 0xFFFFFFFEu ) ) );
-	EXPECT_EQ( game.GetStateHash(), hash );
+	EXPECT_EQ( game.ComputeStateHash(), hash );
 	EXPECT_EQ( OrderOf( w ), UNITORDER_PATROL );
 
 	// the warpost's builder places it on the ground under the click, whatever height the command carries

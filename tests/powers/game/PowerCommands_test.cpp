@@ -1,11 +1,12 @@
 // The building, power and player commands in a headless game on the sample level: each acts only for its sender.
 // Sent by the other player (slot 1) about the first player's buildings, objects, units and slot, a command is
-// consumed and the game's state hash stays as it was; sent by the owner it acts.
+// consumed and the game's state hash, computed afresh, stays as it was; sent by the owner it acts.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "app/ObjectHandlePools.h"
@@ -16,6 +17,7 @@
 #include "hud/SelectionManager.h"
 #include "app/GameSetup.h"
 #include "net/CommandBytes.h"
+#include "net/GameCommandDecoder.h"
 #include "net/GameCommandDispatch.h"
 #include "powers/BattleGearManager.h"
 #include "tests/tools/SampleDataSet.h"
@@ -123,10 +125,31 @@ TEST_F( PowerCommandsTest, CommandsAboutAnotherPlayersThingsDoNothing ) {
 	};
 	for ( const Case &c : cases ) {
 		SCOPED_TRACE( c.name );
-		const uint64_t before = game.GetStateHash();
+		const uint64_t before = game.ComputeStateHash();
 		EXPECT_TRUE( Run( 1, c.bytes ) );
-		EXPECT_EQ( game.GetStateHash(), before );
+		EXPECT_EQ( game.ComputeStateHash(), before );
 	}
+	// gear used for the sender's own slot with the first player's unit as its source: no order, nothing paid
+	const uint8_t			 noWords[4] = {};
+	const GameCommandUnitSet none{ 0, 0, noWords };
+	uint32_t				 gears = 0;
+	for ( int32_t gear = 0; gear < 60; gear++ ) {
+		if ( GetBattleGearRow( gear ) == nullptr ) {
+			continue;
+		}
+		gears++;
+		const uint16_t g = static_cast<uint16_t>( gear );
+		const Bytes	   uses[] = { Bytes( 49, 16 ).U16( 2, 1 ).U32( 10, u ).U16( 14, g ),
+								  Bytes( 50, 20 ).U16( 2, 1 ).U32( 10, u ).U16( 14, g ).U32( 16, u ),
+								  Bytes( 53, 28 ).U16( 2, 1 ).U32( 8, u ).U16( 14, g ).F32( 16, 50.0f ).F32( 20, 50.0f ) };
+		for ( const Bytes &c : uses ) {
+			SCOPED_TRACE( "gear " + std::to_string( gear ) + ", command " + std::to_string( GetLE16( c.b.data() ) ) );
+			const uint64_t before = game.ComputeStateHash();
+			EXPECT_TRUE( g_GameCommandDispatch.ExecuteUnitSet( 1, GetLE16( c.b.data() ), c.b.data(), static_cast<uint32_t>( c.b.size() ), none ) );
+			EXPECT_EQ( game.ComputeStateHash(), before );
+		}
+	}
+	EXPECT_GT( gears, 0u );
 }
 
 TEST_F( PowerCommandsTest, TheOwnersCommandsAct ) {
@@ -162,13 +185,20 @@ TEST_F( PowerCommandsTest, TheOwnersCommandsAct ) {
 	EXPECT_FALSE( keep->IsDestroyed() );
 	EXPECT_TRUE( Run( 0, Bytes( 8, 7 ).U32( 2, b ).U8( 6, keep->IsUnderConstruction() ? 1 : 0 ) ) );
 	EXPECT_TRUE( keep->IsDead() );
+
+	// the owner's kill: the hash computed now differs from the one before
+	Unit *unit = FirstUnit( 0 );
+	ASSERT_NE( unit, nullptr );
+	const uint64_t before = game.ComputeStateHash();
+	EXPECT_TRUE( Run( 0, Bytes( 66, 6 ).U32( 2, unit->GetHandleWord() ) ) );
+	EXPECT_NE( game.ComputeStateHash(), before );
 }
 
 TEST_F( PowerCommandsTest, BadInputIsConsumedAndOnlyTheNamedFailuresRejectTheStream ) {
 	Building	  *keep = FirstBuilding( 0 );
 	const uint32_t b = keep->GetHandle().word;
 	const float	   nan = std::numeric_limits<float>::quiet_NaN();
-	const uint64_t before = game.GetStateHash();
+	const uint64_t before = game.ComputeStateHash();
 	EXPECT_TRUE( Run( 0, Bytes( 12, 10 ).U16( 2, 80 ).U16( 4, 1 ).U32( 6, b ) ) );			 // unit type 80
 	EXPECT_TRUE( Run( 0, Bytes( 12, 10 ).U16( 2, 69 ).U16( 4, 2 ).U32( 6, b ) ) );			 // technique 69
 	EXPECT_TRUE( Run( 0, Bytes( 12, 10 ).U16( 2, 42 ).U16( 4, 3 ).U32( 6, b ) ) );			 // building type 42
@@ -179,7 +209,7 @@ TEST_F( PowerCommandsTest, BadInputIsConsumedAndOnlyTheNamedFailuresRejectTheStr
 	EXPECT_TRUE( Run( 0, Bytes( 33, 20 ).F32( 4, nan ).U32( 16, b ) ) );
 	EXPECT_TRUE( Run( 0, Bytes( 46, 4 ).U16( 2, 6 ) ) ); // alert kind 6
 	EXPECT_TRUE( Run( 0, Bytes( 66, 6 ).U32( 2, 0xFFFFFFFFu ) ) );
-	EXPECT_EQ( game.GetStateHash(), before );
+	EXPECT_EQ( game.ComputeStateHash(), before );
 	EXPECT_TRUE( Run( 0, Bytes( 22, 8 ) ) );
 	EXPECT_FALSE( Run( 0, Bytes( 23, 8 ).U32( 4, 0xFFFFFFFFu ) ) );
 	EXPECT_TRUE( Run( 0, Bytes( 23, 8 ).U32( 4, b ) ) );

@@ -187,11 +187,11 @@ TEST_F( ScriptComputerExportsTest, SwitchesAreRememberedAndLimitsKeepTheirRows )
 	EXPECT_EQ( g_BuildingManager.GetAIBuildingLimit( slot, SUN_TOWER ), defaultLimit );
 
 	// a human slot and slot 9 do not think; a computer player's think draws alike in the step
-	const uint64_t hashBefore = game.GetStateHash();
+	const uint64_t hashBefore = game.ComputeStateHash();
 	script.ForceAIUpdate( 0 );
 	script.ForceAIUpdate( 9 );
 	script.ForceAIUpdate( 200 );
-	EXPECT_EQ( game.GetStateHash(), hashBefore );
+	EXPECT_EQ( game.ComputeStateHash(), hashBefore );
 	script.ForceAIUpdate( COMPUTER );
 	EXPECT_TRUE( game.Step() );
 
