@@ -13,6 +13,8 @@ Steps, one a line ('#' starts a comment):
   click BUTTON X Y            left, middle or right press and release at the point
   click BUTTON @FIELD         the same at the place the trace holds in the field ("x,y" fractions)
   drag BUTTON X1 Y1 X2 Y2     press at the first point, release at the second
+  press BUTTON X Y            the button pressed at the point and held (a drag that a capture may see)
+  release BUTTON X Y          the held button let go at the point (the pointer moved there first)
   grows FIELD [SECONDS]       until the trace's number in the field is above its value at this step
   shrinks FIELD [SECONDS]     until it is below its value at this step
   holds FIELD SECONDS         the field keeps its value at this step for the seconds (a held game clock)
@@ -501,6 +503,13 @@ class Player:
                 self.xdotool("mousemove", x, y)
                 time.sleep(0.1)
             self.xdotool("mouseup", button)
+            time.sleep(0.1)
+        elif kind in ("press", "release"):
+            button = {"left": 1, "middle": 2, "right": 3}[args[0]]
+            x, y = self.point(args[1], args[2])
+            self.xdotool("mousemove", x, y)
+            time.sleep(0.1)
+            self.xdotool("mousedown" if kind == "press" else "mouseup", button)
             time.sleep(0.1)
         elif kind == "sleep":
             time.sleep(float(args[0]))
