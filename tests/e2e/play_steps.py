@@ -57,6 +57,8 @@ Steps, one a line ('#' starts a comment):
   said TEXT                   the game's output holds the text
   write PATH TEXT             a file of the text in the game's folder (bad input a person might meet), removed at
                               the end
+  folder PATH                 a folder at the path in the game's folder (where a file the game writes would go: the
+                              write fails even for root), removed at the end
   datagram PORT TEXT          the text as one UDP datagram to 127.0.0.1 at the port (a stranger's garbage)
   quick                       before start: the game plays from a folder of its own beside the test's, whose data
                               are the game's except the game constants of QZ_E2E_QUICK_CONSTANTS (a local game's
@@ -775,6 +777,10 @@ class Player:
             with open(path, "w") as f:
                 f.write(" ".join(args[1:]))
             written.append(path)
+        elif kind == "folder":
+            path = os.path.join(os.path.dirname(os.path.abspath(self.game)), args[0])
+            os.makedirs(path)
+            written.append(path)
         elif kind == "quick":
             self.game = self.quick_game()
         elif kind == "said":
@@ -840,7 +846,9 @@ def main():
         for p in players.values():
             p.close()
         for path in written:
-            if os.path.exists(path):
+            if os.path.isdir(path):
+                shutil.rmtree(path, ignore_errors=True)
+            elif os.path.exists(path):
                 os.remove(path)
         folder.restore_profiles()
         folder.restore_video_state()
