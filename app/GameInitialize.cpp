@@ -306,7 +306,16 @@ void GameInitialize( uintptr_t, uintptr_t ) {
 	SetProgress( 0.15f );
 	Observe( "GameInit_Level" );
 	if ( !INIT_TEST( loadLevel ) ) {
-		InitFatal( u"BAD LEVEL!", u"GameInitialize", __LINE__ );
+		// the message, then which file and why
+		Q_String	message( u"BAD LEVEL!" );
+		const char *why = g_GameInitServices.getLevelFailure != nullptr ? g_GameInitServices.getLevelFailure() : nullptr;
+		if ( why != nullptr && why[0] != 0 ) {
+			Q_String detail;
+			detail.AssignNarrow( why );
+			message.AppendWide( u"\n" );
+			message.Append( detail );
+		}
+		InitFatal( message.GetBuffer(), u"GameInitialize", __LINE__ );
 	}
 	if ( saved ) {
 		LoadSection( SAVE_LEVEL_DATA, u"GameInit_Level", __LINE__ );

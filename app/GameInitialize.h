@@ -91,6 +91,7 @@ struct GameInitServices {
 	void		( *resetTerrain )();
 	bool		( *initGameMouse )();
 	bool		( *loadLevel )();											// the level and its world set-up
+	const char *( *getLevelFailure )();								// why loadLevel failed, with the file (null or "": none known)
 	bool		( *loadLevelScriptData )();
 	void		( *setUpPathing )();
 	bool		( *initPlayers )();											// the player manager from the setup

@@ -40,6 +40,7 @@
 #include "hud/Minimap.h"
 #include "hud/Objectives.h"
 #include "hud/ScriptCamera.h"
+#include "menus/InGameScreens.h"
 #include "menus/LoadGameScreen.h"
 #include "menus/MenuManager.h"
 #include "menus/OptionLists.h"
@@ -165,6 +166,11 @@ void TearDownInterface() {
 	gi.CloseModalPanels();
 	gi.HideCinematicBars();
 	gi.UnloadHudPanels();
+	// a screen that held the game mouse (the in-game menu left by its Restart, the game-over panel) went with the
+	// game: the next game's mouse takes presses from its start
+	if ( g_InGameMenuServices.setGameMouseEnabled != nullptr ) {
+		g_InGameMenuServices.setGameMouseEnabled( true );
+	}
 	ResetTextOverlays();
 	if ( s_InterfaceTexts != nullptr ) {
 		Q_TextTable::Release( s_InterfaceTexts );

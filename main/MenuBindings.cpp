@@ -26,6 +26,7 @@
 #include "render/device/Q_Rasterizer.h"
 #include "persist/PlayerProfile.h"
 #include "persist/ProfileManager.h"
+#include "world/Level.h"
 #include "ui/WindowManager.h"
 #include "app/ApplicationObject.h"
 #include "app/GameClock.h"
@@ -226,13 +227,32 @@ uint32_t CountBits( const uint32_t *words, uint32_t bits ) {
 	return n;
 }
 
-void FillStatsPlayer( const Player &p, StatsPlayer &out ) {
+// The name a player's row shows. A mission's players are named by their slot ("Player_1"): the local player shows
+// its profile's name, and a computer its number among the computers ("Computer 1", the interface's texts).
+constexpr int32_t TEXT_COMPUTER_NAMES = 7100, COMPUTER_NAME_TEXTS = 8;
+Q_String		  StatsPlayerName( const Player &p, bool local, int32_t computer ) {
+			 const bool slotNamed = p.name.Equals( Q_String( "Player_%d", p.id ) );
+			 if ( local && !p.computer ) {
+				 const Q_String &profile = ProfileManager::GetCurrentProfileName();
+				 if ( !profile.IsEmpty() ) {
+					 return profile;
+		 }
+	 }
+			 Q_String shown;
+			 if ( slotNamed && p.computer && computer >= 0 && computer < COMPUTER_NAME_TEXTS && g_GameInterfaceServices.getMessageText != nullptr &&
+		  g_GameInterfaceServices.getMessageText( TEXT_COMPUTER_NAMES + computer, shown ) && !shown.IsEmpty() ) {
+				 return shown;
+	 }
+			 return p.name;
+}
+
+void FillStatsPlayer( const Player &p, StatsPlayer &out, bool local, int32_t computer ) {
 	const PlayerStatistics &s = p.statistics;
 	out.slot = p.id;
 	out.reportSlot = p.homeSlot >= 0 ? p.homeSlot : p.id;
 	out.inGame = p.present;
 	out.kind = p.computer ? 2 : 1;
-	out.name = p.name;
+	out.name = StatsPlayerName( p, local, computer );
 	const uint32_t values[STATS_COUNT] = { s.unitsKilled, s.unitsCreated, s.workersCreated, s.unitsLost,
 										   s.buildingsCreated, s.buildingsLost, s.buildingsDestroyed, s.turretBuildingsCreated,
 										   s.specialUnitsCreated, s.specialUnitsLost, s.specialUnitsKilled, s.spellsCast,
@@ -253,16 +273,16 @@ int32_t StatsPlayers( StatsPlayer *out, int32_t capacity ) {
 	int32_t		  n = 0;
 	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
 	if ( const Player *p = g_PlayerManager.GetPlayer( local ); p != nullptr && n < capacity ) {
-		FillStatsPlayer( *p, out[n++] );
+		FillStatsPlayer( *p, out[n++], true, -1 );
 	}
-	int32_t others = 0;
+	int32_t others = 0, computers = 0;
 	for ( int32_t slot = 0; slot < Player::NUM_SLOTS && n < capacity && others < STATS_ROWS; slot++ ) {
 		const Player *p = g_PlayerManager.GetPlayer( slot );
 		if ( slot == local || p == nullptr ) {
 			continue;
 		}
 		others++;
-		FillStatsPlayer( *p, out[n++] );
+		FillStatsPlayer( *p, out[n++], false, p->computer ? computers++ : -1 );
 	}
 	return n;
 }
@@ -338,6 +358,15 @@ void BindPlayScreens() {
 		}
 		out = g_GameSetup.levelName;
 		out.RemoveExtension();
+		return !out.IsEmpty();
+	};
+	// a mission's level by its own title, else by its file's name
+	st.getMissionLevelName = []( Q_String &out ) {
+		out = g_Level.GetLevelName();
+		if ( out.IsEmpty() ) {
+			out = g_GameSetup.levelName;
+			out.RemoveExtension();
+		}
 		return !out.IsEmpty();
 	};
 	st.getGameKindName = []( Q_String &out ) {

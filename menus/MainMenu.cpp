@@ -9,6 +9,7 @@
 #include "ui/Q_ComboControl.h"
 #include "ui/Q_EditControl.h"
 #include "ui/Q_TextControl.h"
+#include "ui/WindowManager.h"
 
 MainMenu		  g_MainMenu;
 ExitConfirmDialog g_ExitConfirmDialog;
@@ -74,17 +75,30 @@ void ReportAndRetry( int32_t textId ) {
 	g_MenuManager.QueueCall( MainMenu::CreateProfileFromNameEntry, nullptr, 0 );
 }
 
-// A new profile with both names, marked changed, made current and written.
-void MakeProfile( const Q_String &name ) {
+// A new profile with both names, marked changed, made current and written; false when its file could not be written
+// (it stays made and marked, and a later save writes it).
+bool MakeProfile( const Q_String &name ) {
 	PlayerProfile *p = ProfileManager::CreateProfile();
 	if ( p == nullptr ) {
-		return;
+		return true;
 	}
 	p->names.name.Assign( name );
 	p->names.displayName.Assign( name );
 	p->changed = true;
 	ProfileManager::SetCurrentProfile( p->names.name );
-	ProfileManager::SaveChangedProfiles();
+	return ProfileManager::SaveChangedProfiles();
+}
+
+// The player learns that the profile made is not on disk (a folder that cannot be written, a full disk), once the
+// dialog that made it has gone (its close takes the top window).
+void ShowUnwrittenProfile() { g_GameInterface.ShowMessage( MainMenu::PROFILE_NOT_WRITTEN, PopTopWindow, false, false ); }
+bool AreProfileDialogsGone() {
+	return !WindowManager::IsWindowOpen( &g_NewProfileDialog ) && !WindowManager::IsWindowOpen( &g_NameEntryDialog );
+}
+void ReportUnwrittenProfile( bool written ) {
+	if ( !written ) {
+		g_MenuManager.QueueCall( ShowUnwrittenProfile, AreProfileDialogsGone, QUEUED_TIMING );
+	}
 }
 
 } // namespace
@@ -260,9 +274,10 @@ void MainMenu::CreateProfileFromNameEntry() {
 		ReportAndRetry( BAD_NAME );
 		return;
 	}
-	MakeProfile( name );
+	const bool written = MakeProfile( name );
 	g_MainMenu.RefreshProfiles();
 	g_MenuManager.CloseCurrentScreen();
+	ReportUnwrittenProfile( written );
 }
 
 void MainMenu::DeleteSelectedProfile() {
@@ -435,10 +450,12 @@ void NewProfileDialog::CreateProfile() {
 		g_GameInterface.ShowMessage( MainMenu::NAME_TAKEN, PopTopWindow, false, false );
 		return;
 	}
+	bool written = true;
 	if ( existing == nullptr ) {
-		MakeProfile( name );
+		written = MakeProfile( name );
 		g_MainMenu.RefreshProfiles();
 	}
 	g_MenuManager.RunActions( 0 );
 	g_MenuManager.CloseCurrentScreen();
+	ReportUnwrittenProfile( written );
 }

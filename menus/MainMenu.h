@@ -38,6 +38,7 @@ public:
 	static constexpr int32_t DELETE_QUESTION = 410;
 	static constexpr int32_t NAME_TAKEN = 420;
 	static constexpr int32_t BAD_NAME = 26;
+	static constexpr int32_t PROFILE_NOT_WRITTEN = 421;
 	static constexpr int32_t GROUPS = 5;
 
 	bool Create( int32_t layout ) override;

@@ -407,6 +407,13 @@ void MenuCommonStats::OnInit() {
 	Q_String   level, kindName, time;
 	const bool listed = g_StatsServices.getLevelDisplayName != nullptr && g_StatsServices.getLevelDisplayName( level ) &&
 						!level.IsEmpty();
+	// a mission is not in the list (which makes its buttons the mission's) yet has a name of its own to show
+	if ( !listed ) {
+		level.Clear();
+		if ( g_StatsServices.getMissionLevelName != nullptr ) {
+			g_StatsServices.getMissionLevelName( level );
+		}
+	}
 	if ( g_StatsServices.isCampaign != nullptr && g_StatsServices.isCampaign() ) {
 		const int32_t side = g_GameInterfaceServices.getLocalSide != nullptr ? g_GameInterfaceServices.getLocalSide() : 1;
 		ScreenText( this, side == 1 ? 10 : 11, kindName );

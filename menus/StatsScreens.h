@@ -110,6 +110,8 @@ struct StatsServices {
 	uint32_t ( *getGameTime )() = nullptr;
 	// The map's name in the multiplayer level list (false: not listed, a mission).
 	bool ( *getLevelDisplayName )( Q_String &out ) = nullptr;
+	// The name a mission's level shows (its own title), for a level the list does not hold; false when it has none.
+	bool ( *getMissionLevelName )( Q_String &out ) = nullptr;
 	// The game kind's name in the multiplayer screens' texts.
 	bool ( *getGameKindName )( Q_String &out ) = nullptr;
 	bool ( *isCampaign )() = nullptr;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base/Q_BitArray.h"
@@ -325,13 +326,15 @@ public:
 	bool SaveState( Q_File &file ) const;
 	bool LoadState( Q_File &file );
 
-	void FreeData();
-	void Unload();
+	void			   FreeData();
+	void			   Unload();
 	// The script records, freed once the scripts' tables hold what they name.
-	void FreeMarkers() { std::vector<LevelMarker>().swap( markers ); }
-	void FreeCameraWaypoints() { std::vector<LevelCameraWaypoint>().swap( waypoints ); }
-	void FreeCameraPaths() { std::vector<LevelCameraPath>().swap( cameraPaths ); }
-	bool IsLoaded() const { return loaded; }
+	void			   FreeMarkers() { std::vector<LevelMarker>().swap( markers ); }
+	void			   FreeCameraWaypoints() { std::vector<LevelCameraWaypoint>().swap( waypoints ); }
+	void			   FreeCameraPaths() { std::vector<LevelCameraPath>().swap( cameraPaths ); }
+	bool			   IsLoaded() const { return loaded; }
+	// Why the last Load or LoadFromFile failed, with the file it was about ("" after a success).
+	const std::string &GetLoadFailure() const { return loadFailure; }
 
 	// Pathing categories.
 	void				   CreatePathingCategories();
@@ -467,6 +470,7 @@ private:
 	void SetWeatherDefaults();
 
 	bool							   loaded;
+	std::string						   loadFailure;
 	Q_String						   levelName;
 	Q_String						   description;
 	int32_t							   nameTextId;

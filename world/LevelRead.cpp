@@ -134,16 +134,27 @@ bool LevelReader::ReadAll( int32_t version ) {
 	if ( !GetLevelSectionForms( version, forms ) ) {
 		return false;
 	}
+	// the sections by their place in the file, for a failure's message
+	static const char *const NAMES[NUM_LEVEL_SECTIONS] = { "header version", "header", "early markers", "environment", "names",
+														   "players", "placed objects", "effects", "sounds", "late markers",
+														   "pathing", "water", "waypoints", "camera paths", "camera grid",
+														   "time of day", "lights", "grass", "spare", "decals", "boundaries" };
 	for ( int32_t s = 0; s < NUM_LEVEL_SECTIONS; s++ ) {
 		if ( forms[s] == 0 ) {
 			continue;
 		}
 		level.sectionOrder.push_back( s );
 		if ( !ReadSection( s, forms[s] ) ) {
+			level.loadFailure = std::string( "its " ) + NAMES[s] + " section (form " + std::to_string( forms[s] ) +
+								") cannot be read: the file is damaged or cut short";
 			return false;
 		}
 	}
-	return r->IsOk();
+	if ( !r->IsOk() ) {
+		level.loadFailure = "the file cannot be read to its end";
+		return false;
+	}
+	return true;
 }
 
 bool LevelReader::ReadSection( int32_t section, int32_t form ) {
@@ -1089,17 +1100,29 @@ replay that is not plain fails like a missing file.
 bool Level::Load( const Q_String &name, LevelNameSource source ) {
 	FreeData();
 	CreatePathingCategories();
-	if ( name.IsEmpty() || ( source == LEVEL_NAME_REMOTE && !IsPlainLevelName( name ) ) ) {
+	loadFailure.clear();
+	if ( name.IsEmpty() ) {
+		loadFailure = "no level was named";
+		return false;
+	}
+	const std::string named = name.GetNarrow();
+	if ( source == LEVEL_NAME_REMOTE && !IsPlainLevelName( name ) ) {
+		loadFailure = named + ": not a plain file name (a level named on the command line, by another machine or in a replay is a file of Levels\\ or Levels\\Multiplayer\\, named alone)";
 		return false;
 	}
 	Q_File	 file;
 	Q_String opened;
 	if ( !OpenLevelFile( file, name, name, opened ) ) {
+		loadFailure = named + ( name.IsAbsolutePath() ? ": no such file could be opened" :
+														": no such file in Levels\\, Levels\\Multiplayer\\ or the levels archive" );
 		return false;
 	}
 	StoreFileName( opened, fileName );
 	const bool read = LoadFromFile( file );
 	file.Close();
+	if ( !read ) {
+		loadFailure = std::string( opened.GetNarrow() ) + ": " + loadFailure;
+	}
 	return read;
 }
 
@@ -1108,17 +1131,28 @@ bool Level::LoadFromFile( Q_File &file ) {
 		CreatePathingCategories();
 	}
 	sectionOrder.clear();
-	int32_t version;
-	bool	read;
+	loadFailure.clear();
+	int32_t	 version;
+	bool	 read;
+	uint32_t size = 0;
 	{
 		Q_ByteReader in( file );
 		read = in.ReadS32( version );
 	}
-	if ( !read || version < FIRST_VERSION || version > LAST_VERSION ) {
+	if ( !read ) {
+		loadFailure = file.GetSize( &size ) && size == 0 ? "the file is empty" : "the file is too short to be a level";
+		return false;
+	}
+	if ( version < FIRST_VERSION || version > LAST_VERSION ) {
+		loadFailure = "not a level file (its first word, " + std::to_string( version ) + ", is no level version " +
+					  std::to_string( FIRST_VERSION ) + " to " + std::to_string( LAST_VERSION ) + ")";
 		return false;
 	}
 	LevelReader reader( *this, file );
 	loaded = reader.ReadAll( version );
+	if ( !loaded && loadFailure.empty() ) {
+		loadFailure = "the file is damaged";
+	}
 	return loaded;
 }
 

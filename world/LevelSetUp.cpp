@@ -1,5 +1,6 @@
 #include "world/LevelSetUp.h"
 
+#include <string>
 #include <vector>
 
 #include "app/AppServices.h"
@@ -15,6 +16,8 @@
 #include "world/CorruptionSetUp.h"
 #include "world/FogOfWar.h"
 #include "world/Level.h"
+
+#include <string>
 #include "world/Object.h"
 #include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
@@ -81,6 +84,9 @@ void HandOnPlayers( const Level &level ) {
 
 } // namespace
 
+// Why the last LoadGameLevel failed.
+static std::string s_LevelFailure;
+
 /*
 ================
 LoadGameLevel
@@ -91,11 +97,15 @@ A level name that came from a peer or a replay must be a plain name.
 bool LoadGameLevel() {
 	const bool remote = g_GameSetup.sessionMode == SESSION_CLIENT || g_GameOptions.gameType == GAME_TYPE_PLAYBACK ||
 						!g_GameSetup.replayToPlay.IsEmpty();
+	s_LevelFailure.clear();
 	if ( !g_Level.Load( g_GameSetup.levelName, remote ? LEVEL_NAME_REMOTE : LEVEL_NAME_LOCAL ) ) {
+		s_LevelFailure = g_Level.GetLoadFailure();
 		return false;
 	}
 	Q_Terrain *terrain = g_Level.GetTerrain();
 	if ( terrain == nullptr || !SetUpSpatialIndexes( terrain->GetWorldWidth(), terrain->GetWorldHeight() ) ) {
+		s_LevelFailure = std::string( g_GameSetup.levelName.GetNarrow() ) +
+						 ( terrain == nullptr ? ": the level has no terrain" : ": the level's terrain is of a size the world cannot index" );
 		return false;
 	}
 	HandLevelPathingOn( g_Level );
@@ -336,6 +346,7 @@ void BindLevelSetUp() {
 	g_LevelServices.saveLight = SaveLevelLight;
 	g_LevelServices.loadLight = LoadLevelLight;
 	g_GameInitServices.loadLevel = LoadGameLevel;
+	g_GameInitServices.getLevelFailure = [] { return s_LevelFailure.c_str(); };
 	g_GameInitServices.countStartPositions = CountStartPositions;
 	g_GameInitServices.freeLevelData = []( bool ) { g_Level.FreeData(); };
 	g_WeatherServices.setCloudTexture = []( HQTEXTURE texture ) { g_Level.SetCloudTexture( texture ); };
@@ -361,6 +372,7 @@ void UnbindLevelSetUp() {
 	g_LevelServices.createDecal = nullptr;
 	g_LevelServices.releaseDecal = nullptr;
 	g_GameInitServices.loadLevel = nullptr;
+	g_GameInitServices.getLevelFailure = nullptr;
 	g_GameInitServices.countStartPositions = nullptr;
 	g_GameInitServices.freeLevelData = nullptr;
 	g_WeatherServices.setCloudTexture = nullptr;

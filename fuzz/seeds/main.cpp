@@ -948,6 +948,29 @@ void AudioSectionSeeds() {
 	delete m;
 }
 
+// The program's arguments as the game takes them, zero bytes between them.
+void ProgramArgumentSeeds() {
+	const std::vector<std::vector<std::string>> lists = {
+		{ "-map", "Highlands.stv" },
+		{ "-RoomName", "Friday", "-MaxPlayers", "2" },
+		{ "-ConnectIP", "127.0.0.1", "-ConnectPort", "7175" },
+		{ "--help" },
+		{ "-map" },
+		{ "--bogus", "x" },
+	};
+	int n = 0;
+	for ( const std::vector<std::string> &list : lists ) {
+		std::vector<uint8_t> bytes;
+		for ( const std::string &word : list ) {
+			if ( !bytes.empty() ) {
+				bytes.push_back( 0 );
+			}
+			bytes.insert( bytes.end(), word.begin(), word.end() );
+		}
+		Seed( "program_arguments", "list" + std::to_string( n++ ), bytes );
+	}
+}
+
 } // namespace
 
 // Shadow edge lists: a closed cube under a light straight down and a point light, two faces back to back, and a
@@ -2490,6 +2513,7 @@ int main( int argc, char **argv ) {
 	}
 	s_out = argv[1];
 	ExplodeSeeds();
+	ProgramArgumentSeeds();
 	ArchiveSeeds();
 	TextTableSeeds();
 	KeyBindingSeeds();

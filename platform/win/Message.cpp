@@ -1,6 +1,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSdl.h"
+#include "platform/win/HostWindowLoss.h"
 
 #include <SDL2/SDL.h>
 
@@ -186,6 +187,7 @@ void PumpHostEvents() {
 					Push( window, WM_SIZE, 0, MAKELPARAM( e.window.data1, e.window.data2 ) );
 				}
 				break;
+			case SDL_SYSWMEVENT: ReadHostSystemEvent( e.syswm.msg ); break;
 			case SDL_QUIT:
 				// an interrupt from the host: ask the first window to close
 				if ( HWND first = FindWindow( nullptr, nullptr ) ) {
@@ -260,6 +262,13 @@ void PumpHostEvents() {
 			}
 			default:
 				break;
+		}
+	}
+	// a window another program destroyed is closed, as its close button would close it
+	uint32_t lost;
+	while ( TakeLostHostWindow( lost ) ) {
+		if ( HWND window = WindowFromSdlId( lost ) ) {
+			Push( window, WM_CLOSE, 0, 0 );
 		}
 	}
 }

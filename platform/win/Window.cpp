@@ -2,6 +2,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/WindowSdl.h"
 #include "platform/win/HostLeakScope.h"
+#include "platform/win/HostWindowLoss.h"
 
 #include <SDL2/SDL.h>
 
@@ -80,8 +81,10 @@ HostHold *FindHold( SDL_Window *sdl ) {
 
 void StopVideoWhenUnused() {
 	if ( s_videoStarted && s_windows.empty() && s_holds.empty() ) {
+		SettleHostWindowErrors();
 		QZ_HOST_LEAK_SCOPE();
 		SDL_QuitSubSystem( SDL_INIT_VIDEO );
+		ForgetHostWindows();
 		s_videoStarted = false;
 	}
 }
@@ -339,6 +342,7 @@ HWND CreateWindowEx( DWORD, const char *className, const char *title, DWORD styl
 	w->openGL = openGL;
 	w->enabled = ( style & WS_DISABLED ) == 0;
 	s_windows.push_back( w );
+	WatchHostWindowLoss( sdl );
 	SendMessage( w, WM_CREATE, 0, 0 );
 	return w;
 }
@@ -354,6 +358,7 @@ BOOL DestroyWindow( HWND window ) {
 		return 0;
 	}
 	SendMessage( w, WM_DESTROY, 0, 0 );
+	EndHostWindowWatch( w->sdl );
 	if ( s_activeWindow == w ) {
 		s_activeWindow = nullptr;
 	}

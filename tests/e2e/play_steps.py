@@ -13,6 +13,8 @@ Steps, one a line ('#' starts a comment):
   click BUTTON X Y            left, middle or right press and release at the point
   click BUTTON @FIELD         the same at the place the trace holds in the field ("x,y" fractions)
   drag BUTTON X1 Y1 X2 Y2     press at the first point, release at the second
+  press BUTTON X Y            the button pressed at the point and held (a drag that a capture may see)
+  release BUTTON X Y          the held button let go at the point (the pointer moved there first)
   grows FIELD [SECONDS]       until the trace's number in the field is above its value at this step
   shrinks FIELD [SECONDS]     until it is below its value at this step
   holds FIELD SECONDS         the field keeps its value at this step for the seconds (a held game clock)
@@ -47,16 +49,23 @@ Steps, one a line ('#' starts a comment):
                               runner[-NAME].txt)
   exists PATH [SECONDS]       a file the game wrote, by its path (a '*' in it matches any text) under its folder,
                               there within the seconds (0 by default)
+  fresh PATH                  as exists, and the file was written since this game's last start
+  gone PATH                   no file of the path (a '*' in it matches any text) under the game's folder
   keep                        the game's current run of step hash lines, as it stands, is the one that hashes
                               compares from now on (a game that goes back to the menus starts the menu scene's run)
   quit [SECONDS] [CODE]       until the game has ended with exit code 0 (or CODE); a fatal error's message box
                               is answered with Return
-  close                       asks the game to end as a closed window does (SIGTERM, which SDL turns into a quit)
+  close                       asks the game to end as an interrupt does (SIGTERM, which SDL turns into a quit)
+  closewindow                 closes the game's window as a window manager's close button does: the X client
+                              message WM_PROTOCOLS with WM_DELETE_WINDOW to the window
+  destroywindow               another program destroys the game's window (xdotool windowclose: XDestroyWindow)
   slow PERCENT                keeps the game stopped (SIGSTOP, SIGCONT) for PERCENT of every 50 ms until the end or
                               "slow 0": its frame rate falls far below the other games' (a slow machine)
   said TEXT                   the game's output holds the text
   write PATH TEXT             a file of the text in the game's folder (bad input a person might meet), removed at
                               the end
+  folder PATH                 a folder at the path in the game's folder (where a file the game writes would go: the
+                              write fails even for root), removed at the end
   datagram PORT TEXT          the text as one UDP datagram to 127.0.0.1 at the port (a stranger's garbage)
   quick                       before start: the game plays from a folder of its own beside the test's, whose data
                               are the game's except the game constants of QZ_E2E_QUICK_CONSTANTS (a local game's
@@ -70,6 +79,8 @@ its standard output and error as game[-NAME].txt. The game folder's profiles, di
 put back as they were found.
 """
 
+import ctypes
+import ctypes.util
 import fcntl
 import fnmatch
 import glob
@@ -90,6 +101,47 @@ SKIP = 77
 def fail(message):
     print("play_steps: " + message, file=sys.stderr)
     sys.exit(1)
+
+
+class ClientMessage(ctypes.Structure):
+    # XClientMessageEvent, format 32, padded to the size of an XEvent
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 16)]
+
+
+def send_delete_window(display_name, window):
+    # what a window manager sends for its close button (no window manager runs on the test's display): the
+    # window's own client gets WM_PROTOCOLS / WM_DELETE_WINDOW and decides how to end
+    try:
+        xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    except OSError as e:
+        return "no X library to send the close: %s" % e
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(display_name.encode())
+    if not display:
+        return "cannot open display %s" % display_name
+    try:
+        event = ClientMessage()
+        event.type = 33  # ClientMessage
+        event.display = display
+        event.window = window
+        event.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.format = 32
+        event.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event.data[1] = 0  # CurrentTime
+        if not xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
+            return "the close could not be sent to window %d" % window
+        xlib.XFlush(display)
+    finally:
+        xlib.XCloseDisplay(display)
+    return None
 
 
 class GameFolder:
@@ -183,6 +235,7 @@ class Player:
         self.sound = None
         self.log = None
         self.slowing = None
+        self.started = 0.0
 
     def slow(self, percent):
         if self.slowing is not None:
@@ -442,6 +495,7 @@ class Player:
     def step(self, words, number, players, written):
         kind, args = words[0], words[1:]
         if kind == "start":
+            self.started = time.time() - 1  # file times are whole seconds on some file systems
             gamedir = os.path.dirname(os.path.abspath(self.game))
             self.log = open(os.path.join(self.work, "game.txt"), "ab")
             self.proc = subprocess.Popen([os.path.abspath(self.game)] + args, cwd=gamedir, env=self.env,
@@ -538,6 +592,13 @@ class Player:
                 self.xdotool("mousemove", x, y)
                 time.sleep(0.1)
             self.xdotool("mouseup", button)
+            time.sleep(0.1)
+        elif kind in ("press", "release"):
+            button = {"left": 1, "middle": 2, "right": 3}[args[0]]
+            x, y = self.point(args[1], args[2])
+            self.xdotool("mousemove", x, y)
+            time.sleep(0.1)
+            self.xdotool("mousedown" if kind == "press" else "mouseup", button)
             time.sleep(0.1)
         elif kind == "sleep":
             time.sleep(float(args[0]))
@@ -731,6 +792,13 @@ class Player:
                 if time.time() > end:
                     fail("line %d: no file %s in the game's folder" % (number, args[0]))
                 time.sleep(0.1)
+        elif kind in ("fresh", "gone"):
+            gamedir = os.path.dirname(os.path.abspath(self.game))
+            found = glob.glob(os.path.join(gamedir, args[0]))
+            if kind == "gone" and found:
+                fail("line %d: the game's folder holds %s" % (number, " ".join(found)))
+            if kind == "fresh" and not any(os.path.getmtime(path) >= self.started for path in found):
+                fail("line %d: no file %s written since the game started" % (number, args[0]))
         elif kind == "keep":
             self.kept = self.hash_lines()
             self.kept_held = self.last_trace_fields().get("held")
@@ -777,12 +845,24 @@ class Player:
             if self.proc is None or self.proc.poll() is not None:
                 fail("line %d: no running game to close" % number)
             self.proc.send_signal(signal.SIGTERM)
+        elif kind == "destroywindow":
+            self.xdotool("windowclose", self.window)
+        elif kind == "closewindow":
+            if self.proc is None or self.proc.poll() is not None or self.window is None:
+                fail("line %d: no running game's window to close" % number)
+            error = send_delete_window(self.env["DISPLAY"], int(self.window))
+            if error:
+                fail("line %d: %s" % (number, error))
         elif kind == "slow":
             self.slow(int(args[0]))
         elif kind == "write":
             path = os.path.join(os.path.dirname(os.path.abspath(self.game)), args[0])
             with open(path, "w") as f:
                 f.write(" ".join(args[1:]))
+            written.append(path)
+        elif kind == "folder":
+            path = os.path.join(os.path.dirname(os.path.abspath(self.game)), args[0])
+            os.makedirs(path)
             written.append(path)
         elif kind == "quick":
             self.game = self.quick_game()
@@ -849,7 +929,9 @@ def main():
         for p in players.values():
             p.close()
         for path in written:
-            if os.path.exists(path):
+            if os.path.isdir(path):
+                shutil.rmtree(path, ignore_errors=True)
+            elif os.path.exists(path):
                 os.remove(path)
         folder.restore_profiles()
         folder.restore_video_state()

@@ -14,10 +14,23 @@
 #include "base/Q_File.h"
 #include "ui/Q_EditControl.h"
 #include "ui/Q_ListControl.h"
+#include "ui/Q_TextControl.h"
+#include "persist/ProfileManager.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr uint8_t KEY_ESCAPE = 1;
+
+std::string Text( const Q_String &s ) { return s.GetNarrow(); }
+std::string Narrow( const std::u16string &s ) {
+	Q_String q;
+	q.AssignWide( s.c_str() );
+	return q.GetNarrow();
+}
 
 class InGameMenuTest : public MenuDriverTest {
 protected:
@@ -252,6 +265,56 @@ TEST_F( InGameMenuTest, TheStatisticsShowEveryOneOfEightPlayers ) {
 		EXPECT_FALSE( image->IsHidden() ) << r;
 		const float line = names->GetFirstLineY() + ( static_cast<float>( r ) + 0.5f ) * names->GetLineHeight();
 		EXPECT_NEAR( image->GetY() + image->GetHeight() * 0.5f, line, 0.01f ) << "row image " << r << " beside its line";
+	}
+	OnClose();
+}
+
+// A mission's statistics name its players and its level: the local player by its profile, the computer by its
+// number among the computers (not the slot names "Player_0" and "Player_1" the mission's players carry), the level
+// after its label; every bottom button and tab carries its label, and a greyed one shows it dark on its grey.
+TEST_F( InGameMenuTest, AMissionsStatisticsNameItsPlayersAndLevel ) {
+	ASSERT_NO_FATAL_FAILURE( Start( { "-map", SAMPLE_LEVEL_NAME, "-script", "SampleMission" } ) );
+	ASSERT_TRUE( RunUntil( [] { return g_ApplicationObject.GetState() == APP_STATE_LOCAL_GAME && g_GameInterface.hudActive != 0; },
+						   200000, 1 ) );
+	g_GameInterface.ShowVictory();
+	ASSERT_TRUE( ClickControl( MessageDialog::CONTROL_OK ) );
+	ASSERT_TRUE( RunUntil( [] { return GetStatsScreen() != nullptr && g_GameInterface.IsStatsScreenOpen(); }, 2000 ) );
+	MenuCommonStats		*stats = GetStatsScreen();
+	const Q_ListControl *names = dynamic_cast<const Q_ListControl *>( stats->FindControl( MenuCommonStats::NAMES ) );
+	ASSERT_NE( names, nullptr );
+	ASSERT_GE( names->GetItemCount(), 2u );
+	Q_String line;
+	ASSERT_TRUE( names->GetItemText( 0, line ) );
+	EXPECT_EQ( Text( line ), Text( ProfileManager::GetCurrentProfileName() ) ) << "the local player's row";
+	EXPECT_FALSE( Text( line ).empty() );
+	ASSERT_TRUE( names->GetItemText( 1, line ) );
+	EXPECT_EQ( Text( line ), "Computer 1" );
+	const Q_TextControl *level = dynamic_cast<const Q_TextControl *>( stats->FindControl( MenuCommonStats::LEVEL ) );
+	ASSERT_NE( level, nullptr );
+	const std::string shown = Narrow( level->GetText() );
+	EXPECT_EQ( shown.rfind( "Level: ", 0 ), 0u ) << shown;
+	EXPECT_GT( shown.size(), std::string( "Level: " ).size() ) << "the level's name after its label";
+	// a mission won: the mission list (greyed in position 4) and the main menu
+	EXPECT_EQ( stats->GetButtonMode( 4 ), MenuCommonStats::MODE_MISSION_LIST );
+	EXPECT_EQ( stats->GetButtonMode( 5 ), MenuCommonStats::MODE_MAIN_MENU );
+	std::vector<int32_t> buttons( std::begin( MenuCommonStats::TABS ), std::end( MenuCommonStats::TABS ) );
+	buttons.insert( buttons.end(), std::begin( MenuCommonStats::BUTTONS ), std::end( MenuCommonStats::BUTTONS ) );
+	for ( int32_t id : buttons ) {
+		const Q_TextControl *button = dynamic_cast<const Q_TextControl *>( stats->FindControl( id ) );
+		ASSERT_NE( button, nullptr ) << id;
+		if ( button->IsHidden() ) {
+			continue;
+		}
+		EXPECT_FALSE( Narrow( button->GetText() ).empty() ) << "button " << id << " has no label";
+		if ( button->IsDisabled() ) {
+			Q_Color fill;
+			button->GetSecondaryColor( fill );
+			const Q_Color &text = button->GetDisabledTextColor();
+			const int	   apart = std::abs( int( fill.GetRed() ) - int( text.GetRed() ) ) +
+							  std::abs( int( fill.GetGreen() ) - int( text.GetGreen() ) ) +
+							  std::abs( int( fill.GetBlue() ) - int( text.GetBlue() ) );
+			EXPECT_GT( apart, 120 ) << "greyed button " << id << ": its label is lost in its fill";
+		}
 	}
 	OnClose();
 }
