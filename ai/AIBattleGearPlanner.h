@@ -178,6 +178,7 @@ public:
 	void NotifyAttackOrdered( Unit *unit, uint32_t target );
 	void NotifyMeleeAttackStarted( Unit *unit );
 	void NotifyRangedAttackStarted( Unit *unit );
+	void OfferOnLaunch( Unit &unit );
 	void OfferOnDeparture( Unit &unit );
 	void OfferOnAttack( Unit &unit );
 

@@ -383,6 +383,10 @@ void AIBattleGearPlanner::NotifyRangedAttackStarted( Unit *unit ) {
 	}
 }
 
+void AIBattleGearPlanner::OfferOnLaunch( Unit &unit ) {
+	OnWarPartyDeployed( HandleOf( &unit ) );
+}
+
 void AIBattleGearPlanner::OfferOnDeparture( Unit &unit ) {
 	OnWarPartySetOut( HandleOf( &unit ) );
 }

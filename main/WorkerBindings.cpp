@@ -223,6 +223,8 @@ void BindWorkerGame() {
 	s.findOreDropOff = FindNearestDropOff;
 	s.findOreSource = FindOreSource;
 	s.areAllUserSlotsTaken = AreAllUserSlotsTaken;
+	// the half width of the object's first box of kind 0, kept from its set-up
+	s.getUseDistance = []( const Object *o ) { return o != nullptr ? o->GetEdgeDistance() : 0.0f; };
 }
 
 void UnbindWorkerGame() {
@@ -243,4 +245,5 @@ void UnbindWorkerGame() {
 	s.findOreDropOff = nullptr;
 	s.findOreSource = nullptr;
 	s.areAllUserSlotsTaken = nullptr;
+	s.getUseDistance = nullptr;
 }

@@ -12,6 +12,7 @@
 #include "buildings/BuildingTypeFields.h"
 #include "effects/DecalPool.h"
 #include "net/Q_SyncRecord.h"
+#include "orders/StateUnitInterface.h"
 #include "pathing/Formation.h"
 #include "terrain/UnitInfluenceGrid.h"
 #include "units/Unit.h"
@@ -20,6 +21,7 @@
 #include "world/FogOfWar.h"
 #include "world/Level.h"
 #include "world/Object.h"
+#include "world/ObjectManager.h"
 #include "world/ObjectType.h"
 #include "world/ObjectVisibilityCuller.h"
 #include "world/PlayerManager.h"
@@ -186,6 +188,9 @@ void BindWorldGame() {
 	v.getSideDecalTypes = SideDecalTypes;
 
 	g_UnitInfluenceSource.addBuildings = AddVisibleBuildings;
+	g_StateServices.probeCollisionObjects = []( float x, float y, float &height, Q_Vector &up ) {
+		return g_ObjectManager.ProbeCollisionObjects( x, y, height, up );
+	};
 	// a falling frame rate thins out the decals below the automatic detail's level
 	g_GameOptionsServices.setDecalMinimumLevel = []( uint32_t level ) { g_DecalPool.SetMinimumLevel( static_cast<int32_t>( level ) ); };
 	g_DynamicAttachmentServices.appendToUnit = []( ObjectHandle h, DynamicModelAttachment *a ) {
@@ -215,6 +220,7 @@ void UnbindWorldGame() {
 	v.getSideDecalTypes = nullptr;
 
 	g_UnitInfluenceSource.addBuildings = nullptr;
+	g_StateServices.probeCollisionObjects = nullptr;
 	g_AppServices.updateDecals = nullptr;
 	g_AppServices.renderDecals = nullptr;
 	g_GameOptionsServices.setDecalMinimumLevel = nullptr;

@@ -72,6 +72,7 @@ bool UnitState::Init( Unit *owner ) {
 	chainActive = false;
 	chainTargets.Init( 4, 4 );
 	spare = 0;
+	ClearForcedAttackTarget();
 	animationId = -1;
 	animationParam = -1;
 	lastHealTime = 0;
@@ -108,6 +109,7 @@ void UnitState::Reset() {
 	chainPosition.Set( 0.0f, 0.0f, 0.0f );
 	unit = nullptr;
 	chainTargets.Init( 4, 4 );
+	ClearForcedAttackTarget();
 	state16Duration = -1;
 	state5Duration = -1;
 }
@@ -759,4 +761,40 @@ void ResetOrdersForLevel() {
 	ClearAllPatrolRoutes();
 	g_OrderPool.RelinkFreeList();
 	g_SuborderPool.RelinkFreeList();
+}
+
+/*
+================
+UnitState::SetForcedAttackTarget
+================
+*/
+void UnitState::SetForcedAttackTarget( uint32_t targetHandle, int32_t weaponType ) {
+	forcedTarget = targetHandle;
+	forcedWeapon = weaponType;
+	forcedAtPosition = false;
+	forcedPosition.Set( 0.0f, 0.0f, 0.0f );
+}
+
+/*
+================
+UnitState::SetForcedAttackPosition
+================
+*/
+void UnitState::SetForcedAttackPosition( const Q_Vector &position ) {
+	forcedTarget = 0xFFFFFFFFu;
+	forcedWeapon = -1;
+	forcedAtPosition = true;
+	forcedPosition.Set( position.x, position.y, position.z );
+}
+
+/*
+================
+UnitState::ClearForcedAttackTarget
+================
+*/
+void UnitState::ClearForcedAttackTarget() {
+	forcedTarget = 0xFFFFFFFFu;
+	forcedWeapon = -1;
+	forcedAtPosition = false;
+	forcedPosition.Set( 0.0f, 0.0f, 0.0f );
 }

@@ -148,6 +148,13 @@ public:
 	Unit	*FindNextChainTarget( Unit *from, int32_t weaponType, const Q_Vector &start );
 	uint32_t GetChainCount() const { return chainTargets.GetCount(); }
 
+	// The forced attack an effect gives: a unit, building or map object (its handle, with the weapon) or a
+	// position. Setting either clears the other; Clear drops both.
+	void SetForcedAttackTarget( uint32_t targetHandle, int32_t weaponType );
+	void SetForcedAttackPosition( const Q_Vector &position );
+	void ClearForcedAttackTarget();
+	bool HasForcedAttack() const { return forcedTarget != 0xFFFFFFFFu || forcedAtPosition; }
+
 	// The save record.
 	bool Write( Q_ByteWriter &writer ) const;
 	// The same record appended to out.
@@ -175,6 +182,10 @@ public:
 	int32_t				 animationParam;
 	bool				 animationLocked;
 	int32_t				 lockSuborderIndex;
+	uint32_t			 forcedTarget = 0xFFFFFFFFu;
+	int32_t				 forcedWeapon = -1;
+	bool				 forcedAtPosition = false;
+	Q_Vector			 forcedPosition;
 
 	// The unit's animation has finished, completed a loop pass or stands at speed 0.
 	bool IsAnimationOver();

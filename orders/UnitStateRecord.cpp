@@ -441,6 +441,16 @@ void UnitState::AddToStateHash( StateHash &hash ) const {
 	hash.AddI32( animationParam );
 	hash.AddBool( animationLocked );
 	hash.AddI32( lockSuborderIndex );
+	// Only a forced attack adds its fields, so the states without one hash as they always did.
+	if ( HasForcedAttack() ) {
+		hash.AddU32( 0x46415454u );
+		hash.AddU32( forcedTarget );
+		hash.AddI32( forcedWeapon );
+		hash.AddBool( forcedAtPosition );
+		hash.AddFloat( forcedPosition.x );
+		hash.AddFloat( forcedPosition.y );
+		hash.AddFloat( forcedPosition.z );
+	}
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include "world/Object.h"
 #include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
+#include "world/WorldModel.h"
 #include "world/SpatialIndexes.h"
 
 /*
@@ -55,6 +56,7 @@ struct Action {
 	int32_t AttachmentPoint() const { return r.field17; }
 	bool	Follow() const { return r.field18 != 0; }
 	float	HeightOffset() const { return DbFloat( r.field19 ); }
+	int32_t AttachmentGroup() const { return r.field20; }
 	int32_t WeaponType() const { return r.field21; }
 	int32_t VisualType() const { return r.field22; }
 	bool	Attach() const { return r.field23 != 0; }
@@ -574,6 +576,31 @@ void GameplayEffect::ActOnUnit( Unit *u, const EffectActionRecord &record, bool 
 			}
 			break;
 		}
+		case 9: {
+			if ( state == nullptr ) {
+				break;
+			}
+			const int32_t weapon = u->GetRangedWeapon();
+			Q_Vector	  p;
+			if ( Unit *t = GetTargetUnit() ) {
+				state->ClearForcedAttackTarget();
+				state->SetForcedAttackTarget( t->GetObjectHandle().word, weapon );
+			} else if ( Building *b = GetTargetBuilding() ) {
+				state->ClearForcedAttackTarget();
+				state->SetForcedAttackTarget( b->GetHandle().word, weapon );
+			} else if ( Object *o = GetTargetObject() ) {
+				state->ClearForcedAttackTarget();
+				state->SetForcedAttackTarget( o->GetHandle().word, weapon );
+			} else if ( targetIsPosition != 0 && GetTargetPosition( p ) ) {
+				state->SetForcedAttackPosition( p );
+			}
+			break;
+		}
+		case 60:
+			if ( state != nullptr ) {
+				state->ClearForcedAttackTarget();
+			}
+			break;
 		case 61: {
 			const EffectAreaRecord *fixed = GetEffectRulesRow( 40 );
 			Q_Vector				p;
@@ -661,6 +688,12 @@ void GameplayEffect::ActOnUnit( Unit *u, const EffectActionRecord &record, bool 
 		case 77:
 		case 78:
 			u->SetWoundedIdleAnimationOverride( a.Animation() );
+			break;
+		case 12:
+			// group bits past the mask's width name no group
+			if ( u->GetModel() != nullptr && a.AttachmentGroup() >= 0 && a.AttachmentGroup() < 32 ) {
+				u->GetModel()->EnableEffectAttachments( 1u << a.AttachmentGroup(), a.Switch() );
+			}
 			break;
 		case 99:
 			u->SetKeepsAnimationOnIdle( a.Switch() );
@@ -805,6 +838,15 @@ void GameplayEffect::ActOnUnit( Unit *u, const EffectActionRecord &record, bool 
 			break;
 		case 58:
 			u->SetCanBeHealed( a.Switch() );
+			break;
+		case 45:
+			u->SetUsesMeleeSlots( a.Switch() );
+			break;
+		case 81:
+			u->SetBlindImmune( a.Switch() );
+			break;
+		case 98:
+			u->SetCustomLink( nullptr );
 			break;
 		case 82:
 			u->SetEffectImmune( a.Switch() );

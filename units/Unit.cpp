@@ -247,6 +247,7 @@ void Unit::ResetModifiers() {
 	stunImmune = 0;
 	effectImmune = 0;
 	blindImmune = 0;
+	customLink = nullptr;
 	slowImmune = 0;
 	garrisonExempt = 0;
 	damageDealtFactor = 1.0f;

@@ -383,6 +383,9 @@ public:
 	void  SetStunImmune( bool v ) { stunImmune = v ? 1 : 0; }
 	void  SetSlowImmune( bool v ) { slowImmune = v ? 1 : 0; }
 	void  SetBlindImmune( bool v ) { blindImmune = v ? 1 : 0; }
+	// A link a script or tool may hang on the unit; effects only ever clear it.
+	void  SetCustomLink( void *link ) { customLink = link; }
+	void *GetCustomLink() const { return customLink; }
 	void  SetEffectImmune( bool v ) { effectImmune = v ? 1 : 0; }
 	void  SetGarrisonExempt( bool v ) { garrisonExempt = v ? 1 : 0; }
 	void  SetHitEffect( int32_t v ) { hitEffect = v; }
@@ -905,6 +908,7 @@ public:
 	uint8_t	 isPassive;
 	uint8_t	 isBlinded;
 	uint8_t	 usesMeleeSlots;
+	void	*customLink = nullptr;
 	float	 shieldPoints;
 	int32_t	 launchEffect;
 	uint8_t	 knockbackOnHit;

@@ -1057,6 +1057,12 @@ void Unit::AddStateToHash( StateHash &hash ) const {
 		hash.AddI32( e.sourcePlayer );
 		AddVector( hash, e.position );
 	}
+	// The effect-set attack flags join only once an effect moved them off their defaults.
+	if ( usesMeleeSlots != 1 || blindImmune != 0 ) {
+		hash.AddU32( 0x45464C47u );
+		hash.AddU8( usesMeleeSlots );
+		hash.AddU8( blindImmune );
+	}
 	AddMovementStateToHash( hash );
 	hash.AddBool( model != nullptr );
 	if ( model != nullptr ) {

@@ -196,6 +196,46 @@ Object *ObjectManager::GetNext( const Object *o ) const {
 	return n != NONE ? &pool[n] : nullptr;
 }
 
+/*
+================
+ObjectManager::ProbeCollisionObjects
+
+A vertical probe upward through the collision meshes of the live map objects: the lowest surface met (the first
+object of the manager's order on equal heights) gives the height, its object the up axis. The meshes keep no hit
+100 or more from a segment's start, so each object is probed from 50 below its origin to 50 above it rather than
+from one far start that could never meet a surface.
+================
+*/
+bool ObjectManager::ProbeCollisionObjects( float x, float y, float &height, Q_Vector &up ) const {
+	constexpr float PROBE_REACH = 50.0f;
+	const Object   *best = nullptr;
+	float			bestHeight = 0.0f;
+	for ( Object *o = GetFirst(); o != nullptr; o = GetNext( o ) ) {
+		if ( o->IsReleased() || o->GetCollisionMeshCount() == 0 ) {
+			continue;
+		}
+		const Q_Vector start( x, y, o->position.z - PROBE_REACH );
+		const Q_Vector end( x, y, o->position.z + PROBE_REACH );
+		Q_Vector	   point;
+		Q_Vector	   normal;
+		int32_t		   surface = 0;
+		if ( o->TestSegmentMeshes( start, end, point, normal, surface ) && ( best == nullptr || point.z < bestHeight ) ) {
+			best = o;
+			bestHeight = point.z;
+		}
+	}
+	if ( best == nullptr ) {
+		return false;
+	}
+	Q_Vector ax;
+	Q_Vector ay;
+	Q_Vector az;
+	best->orientation.GetAxes( ax, ay, az );
+	height = bestHeight;
+	up.Set( az.x, az.y, az.z );
+	return true;
+}
+
 Object *ObjectManager::Resolve( ObjectHandle handle ) const {
 	if ( pool == nullptr || handle.IsNone() || handle.GetKind() != OBJECT_KIND_MAP_OBJECT || handle.GetSlot() >= POOL_SIZE ) {
 		return nullptr;

@@ -73,6 +73,9 @@ public:
 	uint32_t GetLiveCount() const { return liveCount; }
 	Object	*GetObjectAt( uint32_t slot ) const { return slot < POOL_SIZE && pool != nullptr ? &pool[slot] : nullptr; }
 	Object	*Resolve( ObjectHandle handle ) const;
+	// A vertical probe upward through the live objects' collision meshes (each within 50 of its origin's height):
+	// the lowest surface met (the earlier object on equal heights) and its object's up axis; false when none.
+	bool	 ProbeCollisionObjects( float x, float y, float &height, Q_Vector &up ) const;
 	bool	 WereResourcesChangedLastStep() const { return resourcesChangedLastStep; }
 	float	 GetLargestRadius() const { return largestRadius; }
 

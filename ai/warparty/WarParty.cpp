@@ -766,8 +766,18 @@ void WarParty::Launch( bool force ) {
 	OfferGearOnLaunch();
 }
 
-// The battle-gear planner offers no gear yet.
-void WarParty::OfferGearOnLaunch() {}
+// Each live member, in request order, to the battle-gear planner's launch hook; the hook keeps the membership.
+void WarParty::OfferGearOnLaunch() {
+	if ( owner == nullptr ) {
+		return;
+	}
+	for ( const WarPartyUnitRequest &r : requests ) {
+		Unit *u = GetLiveUnit( r );
+		if ( u != nullptr ) {
+			owner->GetBattleGearPlanner().OfferOnLaunch( *u );
+		}
+	}
+}
 
 void WarParty::AddToStateHash( StateHash &hash ) const {
 	hash.AddU32( id );

@@ -1,7 +1,12 @@
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "EffectFixture.h"
+#include "app/StateHash.h"
+#include "orders/UnitOrderAdapter.h"
+#include "orders/UnitState.h"
+#include "world/WorldModel.h"
 
 // One activation chain on a unit owner, its target the owner too (so that to target reaches it as well).
 class OpcodeFixture : public EffectFixture {
@@ -252,4 +257,120 @@ TEST_F( OpcodeFixture, OutOfRangeIdsAndOpcodesDoNothing ) {
 		ASSERT_TRUE( e->IsEnabled( id ) ) << id;
 	}
 	EXPECT_FLOAT_EQ( owner->GetHealth(), 99.0f ); // the chain went on to the probe
+}
+
+// The unit states reached through the order adapter, as in the game.
+class ForcedAttackFixture : public OpcodeFixture {
+protected:
+	OrderUnitInterface *installed = nullptr;
+
+	void SetUp() override {
+		OpcodeFixture::SetUp();
+		installed = g_OrderUnits;
+		g_OrderUnits = &g_UnitOrderAdapter;
+		GetUnitState( owner )->ClearForcedAttackTarget();
+	}
+	void TearDown() override {
+		GetUnitState( owner )->ClearForcedAttackTarget();
+		g_OrderUnits = installed;
+		OpcodeFixture::TearDown();
+	}
+	uint64_t StateHashOf( const UnitState &s ) {
+		StateHash hash;
+		s.AddToStateHash( hash );
+		return hash.Get();
+	}
+};
+
+// 9 gives the effect's target unit with the unit's ranged weapon, a later 9 at a position replaces it, 60 clears;
+// only a state that holds a forced attack hashes differently.
+TEST_F( ForcedAttackFixture, ForcedAttackTargetPositionAndClear ) {
+	owner->SetGearRangedWeapon( BOW );
+	owner->SetGearForcesRanged( true );
+	UnitState	  &s = *GetUnitState( owner );
+	const uint64_t before = StateHashOf( s );
+	RunOnOwner( { fx.Action( 9 ).ToOwner().Index() } );
+	EXPECT_EQ( s.forcedTarget, owner->GetObjectHandle().word );
+	EXPECT_EQ( s.forcedWeapon, BOW );
+	EXPECT_FALSE( s.forcedAtPosition );
+	EXPECT_NE( StateHashOf( s ), before );
+
+	GameplayEffect *e = g_GameplayEffectManager.CreateEffect( 0 );
+	e->AttachToUnit( owner );
+	e->ClearTarget();
+	e->targetIsPosition = 1;
+	e->targetPosition.Set( 30.0f, 25.0f, 0.0f );
+	e->ExecuteEffectRecord( fx.ActionRow( fx.Action( 9 ).ToOwner().Index() ) );
+	EXPECT_TRUE( s.forcedAtPosition );
+	EXPECT_EQ( s.forcedTarget, ObjectHandle::NONE );
+	EXPECT_FLOAT_EQ( s.forcedPosition.x, 30.0f );
+	EXPECT_FLOAT_EQ( s.forcedPosition.y, 25.0f );
+
+	e->ExecuteEffectRecord( fx.ActionRow( fx.Action( 60 ).ToOwner().Index() ) );
+	EXPECT_FALSE( s.HasForcedAttack() );
+	EXPECT_EQ( StateHashOf( s ), before );
+
+	// without a target nothing is forced
+	e->ClearTarget();
+	e->ExecuteEffectRecord( fx.ActionRow( fx.Action( 9 ).ToOwner().Index() ) );
+	EXPECT_FALSE( s.HasForcedAttack() );
+}
+
+// A model that records the effect-attachment switches it is given.
+struct AttachmentSwitches : WorldModel {
+	std::vector<std::pair<uint32_t, bool>> calls;
+	void								   EnableEffectAttachments( uint32_t groups, bool on ) override { calls.push_back( { groups, on } ); }
+};
+
+// 12 switches the group's bit on the unit's model; a group outside the mask's 32 bits is refused.
+TEST_F( OpcodeFixture, EffectAttachmentGroupsSwitchTheirBit ) {
+	AttachmentSwitches model;
+	WorldModel		  *kept = owner->model;
+	owner->model = &model;
+	const int32_t on = fx.Action( 12 ).ToOwner().Switch( true ).Index();
+	fx.ActionRow( on ).field20 = 3;
+	const int32_t off = fx.Action( 12 ).ToOwner().Switch( false ).Index();
+	fx.ActionRow( off ).field20 = 0;
+	const int32_t wide = fx.Action( 12 ).ToOwner().Switch( true ).Index();
+	fx.ActionRow( wide ).field20 = 32;
+	const int32_t negative = fx.Action( 12 ).ToOwner().Switch( true ).Index();
+	fx.ActionRow( negative ).field20 = -1;
+	RunOnOwner( { on, off, wide, negative } );
+	owner->model = kept;
+	ASSERT_EQ( model.calls.size(), 2u );
+	EXPECT_EQ( model.calls[0], std::make_pair( 8u, true ) );
+	EXPECT_EQ( model.calls[1], std::make_pair( 1u, false ) );
+}
+
+// 45 takes a melee-preferring unit off the melee slots, 81 spares a blinded unit the short sight, 98 drops the
+// custom link; the two flags join the unit's hash only once moved off their defaults.
+TEST_F( OpcodeFixture, AttackFlagsAndCustomLink ) {
+	Unit *brute = Spawn( BRUTE, 0, 22.0f, 20.0f );
+	ASSERT_TRUE( brute->UsesMeleeSlots() );
+	const auto hashOf = [brute] {
+		StateHash hash;
+		brute->AddStateToHash( hash );
+		return hash.Get();
+	};
+	const uint64_t before = hashOf();
+	int			   link = 0;
+	brute->SetCustomLink( &link );
+	const int32_t rules = fx.Rules();
+	fx.Type( 0, rules );
+	fx.Trigger( 0, 0, fx.Chain( { fx.Action( 45 ).ToTarget().Switch( false ).Index(), fx.Action( 81 ).ToTarget().Switch( true ).Index(), fx.Action( 98 ).ToTarget().Index(), fx.Action( 35 ).ToTarget().Switch( true ).Index() } ) );
+	fx.Trigger( 0, 1, fx.Chain( { fx.Action( 45 ).ToTarget().Switch( true ).Index(), fx.Action( 81 ).ToTarget().Switch( false ).Index(), fx.Action( 35 ).ToTarget().Switch( false ).Index() } ) );
+	Build();
+	const float		sight = brute->GetSightRadius();
+	GameplayEffect *e = g_GameplayEffectManager.CreateEffect( 0 );
+	e->AttachToUnit( owner );
+	ASSERT_TRUE( e->ActivateOnUnit( brute ) );
+	EXPECT_FALSE( brute->UsesMeleeSlots() );
+	EXPECT_TRUE( brute->IsBlindImmune() );
+	EXPECT_EQ( brute->GetCustomLink(), nullptr );
+	EXPECT_FLOAT_EQ( brute->radius, sight ); // blinded, but immune: the sight stays
+	EXPECT_NE( hashOf(), before );
+	e->FireDeactivationTriggers();
+	EXPECT_TRUE( brute->UsesMeleeSlots() );
+	EXPECT_FALSE( brute->IsBlindImmune() );
+	EXPECT_EQ( hashOf(), before );
 }

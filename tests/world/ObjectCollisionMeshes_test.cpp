@@ -165,4 +165,42 @@ TEST_F( ObjectCollisionMeshes, SegmentsAndRaysHitTheNearestEnabledMeshInTheWorld
 	}
 }
 
+
+// The probe of falling and dying units: from below, the lowest deck of the objects over the point, the object's up
+// axis with it; a switched-off mesh, a deleted object, an object without collision meshes and a point beside every
+// deck give nothing.
+TEST_F( ObjectCollisionMeshes, TheUpwardProbeMeetsTheLowestDeckOverThePoint ) {
+	Object *tilted = Make( SOLID, Q_Vector( 20.0f, 20.0f, 0.0f ), Q_Quaternion( std::cos( 0.1f ), std::sin( 0.1f ), 0.0f, 0.0f ) );
+	Object *level = Make( SOLID, Q_Vector( 60.0f, 20.0f, 0.0f ) );
+	ASSERT_NE( nullptr, Make( PLAIN, Q_Vector( 100.0f, 20.0f, 0.0f ) ) );
+	ASSERT_NE( nullptr, tilted );
+	ASSERT_NE( nullptr, level );
+	float	 height = -1.0f;
+	Q_Vector up;
+	ASSERT_TRUE( g_ObjectManager.ProbeCollisionObjects( 60.5f, 20.5f, height, up ) );
+	EXPECT_NEAR( level->position.z + 1.0f, height, 1e-4f ) << "the lower deck, under the upper one";
+	EXPECT_NEAR( 1.0f, up.z, 1e-4f );
+
+	static_cast<DeckModel *>( level->GetModelInstance() )->disabled = 0;
+	ASSERT_TRUE( g_ObjectManager.ProbeCollisionObjects( 60.5f, 20.5f, height, up ) );
+	EXPECT_NEAR( level->position.z + 3.0f, height, 1e-4f ) << "the upper deck once the lower one is off";
+	g_ObjectManager.DeleteObject( level );
+	EXPECT_FALSE( g_ObjectManager.ProbeCollisionObjects( 60.5f, 20.5f, height, up ) ) << "a deleted object is met no more";
+
+	// tilted by 0.2 about x: the lower deck, 1 from the origin along its normal, is met over the centre at 1 / cos 0.2, and the up axis is the tilted one
+	Q_Vector ax, ay, az;
+	tilted->orientation.GetAxes( ax, ay, az );
+	ASSERT_GT( std::fabs( az.y ), 0.15f );
+	ASSERT_TRUE( g_ObjectManager.ProbeCollisionObjects( 20.0f, 20.0f, height, up ) );
+	EXPECT_NEAR( tilted->position.z + 1.0f / std::cos( 0.2f ), height, 1e-3f );
+	EXPECT_NEAR( az.x, up.x, 1e-5f );
+	EXPECT_NEAR( az.y, up.y, 1e-5f );
+	EXPECT_NEAR( az.z, up.z, 1e-5f );
+
+	height = -1.0f;
+	EXPECT_FALSE( g_ObjectManager.ProbeCollisionObjects( 100.0f, 20.0f, height, up ) ) << "no collision meshes";
+	EXPECT_FALSE( g_ObjectManager.ProbeCollisionObjects( 80.0f, 40.0f, height, up ) ) << "beside every deck";
+	EXPECT_EQ( -1.0f, height ) << "outputs untouched";
+}
+
 } // namespace

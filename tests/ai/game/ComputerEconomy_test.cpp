@@ -898,3 +898,42 @@ TEST( EconomyAllComputers, ThePopulationStepAsksForHousesThenTheManor ) {
 }
 
 } // namespace
+
+namespace {
+
+// Queued research is paid from the stock when it is queued: the next think's budget is lower by what the stock paid,
+// once (a subtraction of the queued techniques on top would take it twice).
+TEST_F( EconomyGameTest, QueuedResearchLowersTheNextBudgetOnceByWhatTheStockPaid ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	ComputerPlayer		&computer = Computer();
+	AIProductionPlanner &research = computer.GetTechniquePlanner();
+	ComputerStock		 before;
+	ASSERT_TRUE( GetComputerWorld().GetStock( COMPUTER, before ) );
+	computer.UpdateBudget();
+	const ComputerBudget budgetBefore = computer.GetBudget();
+	int32_t				 queued = -1;
+	for ( int32_t t = 0; t < NUM_BUILDING_TECHNIQUES && queued == -1; t++ ) {
+		BuildCost cost;
+		if ( TechniqueRow( t ) == nullptr || !research.GetTechniqueCost( t, cost, false ) || cost.food + cost.ore <= 0 ) {
+			continue;
+		}
+		computer.GetBudget() = budgetBefore;
+		if ( research.ResearchTechnique( t ) ) {
+			queued = t;
+		}
+	}
+	ASSERT_NE( queued, -1 ) << "no technique the computer can research at its start";
+	ASSERT_EQ( research.CountQueuedResearch( queued ), 1u );
+	ComputerStock after;
+	ASSERT_TRUE( GetComputerWorld().GetStock( COMPUTER, after ) );
+	ASSERT_GT( before.food + before.ore - after.food - after.ore, 0 ) << "the stock paid at queue time";
+	computer.UpdateBudget();
+	const ComputerBudget &budgetAfter = computer.GetBudget();
+	EXPECT_EQ( budgetBefore.food - budgetAfter.food, before.food - after.food );
+	EXPECT_EQ( budgetBefore.ore - budgetAfter.ore, before.ore - after.ore );
+	EXPECT_EQ( budgetBefore.powerLevels - budgetAfter.powerLevels, before.powerLevels - after.powerLevels );
+	EXPECT_EQ( budgetBefore.freePopulation, budgetAfter.freePopulation );
+}
+
+} // namespace
