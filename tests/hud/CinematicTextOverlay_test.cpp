@@ -187,8 +187,6 @@ TEST_F( OverlayWrapTest, LongTextsWrapAtSpaces ) {
 	Q_FontManager::ReleaseFont( font );
 }
 
-} // namespace
-
 // The message overlay merges an alert that comes again while its line is on show: one line with its count, held
 // from the last; another colour or a repeat after the merge time is a line of its own; the other overlays keep
 // every line.
@@ -226,3 +224,5 @@ TEST_F( OverlayTest, RepeatedMessagesShareOneLineWithTheirCount ) {
 	}
 	EXPECT_EQ( g_MessageOverlay.GetLineCount(), 1u );
 }
+
+} // namespace
