@@ -1,5 +1,8 @@
 #include "hud/CinematicTextOverlay.h"
 
+#include <algorithm>
+#include <string>
+
 #include "hud/OverlayPrimitives.h"
 #include "render/device/Q_Rasterizer.h"
 
@@ -31,7 +34,7 @@ std::u16string ToU16( const Q_String &s ) {
 CinematicTextOverlay::CinematicTextOverlay() { Reset(); }
 
 void CinematicTextOverlay::Reset() {
-	created = autoClear = background = false;
+	created = autoClear = background = mergeRepeats = false;
 	backgroundColor = Q_Color( 0xFF000000u );
 	backgroundAlpha = DEFAULT_BACKGROUND_ALPHA;
 	top = left = width = height = 0.0f;
@@ -149,8 +152,11 @@ void CinematicTextOverlay::AddText( const std::u16string &text, const Q_Color &c
 	measure.SetFont( font );
 	measure.SetSize( pitch );
 	measure.SetText( text );
-	const std::u16string &t = measure.GetText();
+	const std::u16string t = measure.GetText(); // a copy: the merge measures its counted text
 	if ( measure.GetWidth() <= width ) {
+		if ( mergeRepeats && MergeRepeat( t, color, duration, fadeOut ) ) {
+			return;
+		}
 		AddSingleLine( t, color, duration, fadeIn, fadeOut );
 		return;
 	}
@@ -211,8 +217,49 @@ void CinematicTextOverlay::AddSingleLine( const std::u16string &text, const Q_Co
 	l.fadeOutStart = l.fadeInEnd + duration;
 	l.end = l.fadeOutStart + fadeOut;
 	l.color = color;
+	l.added = text;
+	l.repeats = 1;
+	l.lastAdded = now;
 	AlignLine( l );
 	shown.push_back( index );
+}
+
+/*
+================
+CinematicTextOverlay::MergeRepeat
+
+The newest line on show of the same text and colour that came within the merge time takes the repeat: its count
+goes up and it holds for the duration from now (a line fading out comes back). False when there is none, or the
+counted text would no longer fit on one line.
+================
+*/
+bool CinematicTextOverlay::MergeRepeat( const std::u16string &text, const Q_Color &color, uint32_t duration,
+										uint32_t fadeOut ) {
+	const uint32_t now = Now();
+	for ( auto it = shown.rbegin(); it != shown.rend(); ++it ) {
+		OverlayTextLine &l = lines[*it];
+		if ( l.added != text || !( l.color == color ) || now - l.lastAdded > MERGE_MS || now >= l.end ) {
+			continue;
+		}
+		std::u16string counted = text + u" (";
+		for ( char c : std::to_string( l.repeats + 1 ) ) {
+			counted += static_cast<char16_t>( c );
+		}
+		counted += u')';
+		measure.SetText( counted );
+		if ( measure.GetWidth() > width ) {
+			return false;
+		}
+		l.repeats++;
+		l.lastAdded = now;
+		l.line.SetText( counted );
+		l.fadeInEnd = std::min( l.fadeInEnd, now );
+		l.fadeOutStart = std::max( l.fadeOutStart, now + duration );
+		l.end = l.fadeOutStart + fadeOut;
+		AlignLine( l );
+		return true;
+	}
+	return false;
 }
 
 void CinematicTextOverlay::Clear() {
@@ -315,6 +362,7 @@ void SetUpTextOverlays( Q_FontHandle font ) {
 	g_SubtitleOverlay.SetBackground( true );
 	g_MessageOverlay.Create( 0.0083f, 0.0833f, 0.99375f, 0.6333f, HEIGHT );
 	g_MessageOverlay.SetAlignment( 0 );
+	g_MessageOverlay.SetMergeRepeats( true );
 	g_NoticeOverlay.Create( 0.0f, 0.0654f, 1.0f, 0.4654f, HEIGHT );
 	g_NoticeOverlay.SetAlignment( 1 );
 }

@@ -28,12 +28,16 @@
 */
 
 struct OverlayTextLine {
-	Q_TextLine line;
-	uint32_t   start = 0;
-	uint32_t   fadeInEnd = 0;
-	uint32_t   fadeOutStart = 0;
-	uint32_t   end = 0;
-	Q_Color	   color;
+	Q_TextLine	   line;
+	uint32_t	   start = 0;
+	uint32_t	   fadeInEnd = 0;
+	uint32_t	   fadeOutStart = 0;
+	uint32_t	   end = 0;
+	Q_Color		   color;
+	// The text as added, how many times it came within the merge time, and when it came last.
+	std::u16string added;
+	uint32_t	   repeats = 1;
+	uint32_t	   lastAdded = 0;
 };
 
 class CinematicTextOverlay {
@@ -41,6 +45,7 @@ public:
 	static constexpr float	  SCROLL_STEP = 0.2f;
 	static constexpr float	  DEFAULT_BACKGROUND_ALPHA = 0.35f;
 	static constexpr uint32_t AUTO_CLEAR_MARGIN = 100;
+	static constexpr uint32_t MERGE_MS = 5000;
 
 	CinematicTextOverlay();
 
@@ -57,6 +62,9 @@ public:
 	void SetDuration( uint32_t ms ) { defaultDuration = ms; }
 	void SetAutoClear( bool on ) { autoClear = on; }
 	void SetBackground( bool on ) { background = on; }
+	// With merging on, a one-line text that is on show in the same colour and came within MERGE_MS shows on
+	// that line again with its count ("text (3)") and holds for its time from now, instead of a new line.
+	void SetMergeRepeats( bool on ) { mergeRepeats = on; }
 
 	void AddLine( const Q_String &text );
 	void AddLine( const Q_String &text, const Q_Color &color );
@@ -89,8 +97,10 @@ public:
 
 private:
 	void AlignLine( OverlayTextLine &line ) const;
+	bool MergeRepeat( const std::u16string &text, const Q_Color &color, uint32_t duration, uint32_t fadeOut );
 
 	bool						 created;
+	bool						 mergeRepeats = false;
 	bool						 autoClear;
 	bool						 background;
 	Q_Color						 backgroundColor;

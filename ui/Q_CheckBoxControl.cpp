@@ -290,3 +290,9 @@ void Q_CheckBoxControl::Layout() {
 	check.SetPosition( boxLeft + ( boxWidth - checkWidth ) * 0.5f, boxTop + ( boxHeight - checkHeight ) * 0.5f );
 	check.SetSize( checkWidth, checkHeight );
 }
+
+uint32_t Q_CheckBoxControl::GetClippedTextPixels() const {
+	Q_TextLine inside = label;
+	inside.SetClipRect( Q_Rect( position.x, position.y, position.x + width, position.y + height ) );
+	return inside.GetClippedPixels();
+}

@@ -30,24 +30,26 @@ public:
 	Q_CheckBoxControl( const Q_CheckBoxControl &other );
 	Q_CheckBoxControl &operator=( const Q_CheckBoxControl &other );
 
-	void	ApplyDefinition() override;
-	void	ReleaseResources() override;
-	void	SetCurrentTime( uint32_t ms ) override;
-	void	ApplyAnimation( float position ) override;
-	void	SetPosition( float x, float y ) override;
-	void	SetSize( float w, float h ) override;
-	void	SetColor( const Q_Color &c ) override;
-	void	SetSecondaryColor( const Q_Color &c ) override;
-	int32_t GetControlType() const override { return 8; }
-	void	Draw() override;
-	void	UpdateLayout() override;
-	void	Enable() override;
-	void	Disable() override;
-	void	SetFocus() override;
-	void	KillFocus() override;
-	void	ReloadTexts( Q_TextTableHandle table ) override;
-	bool	OnLeftButtonDown( float x, float y, uint32_t modifiers ) override;
-	bool	OnReturnKey( uint32_t modifiers ) override;
+	void	 ApplyDefinition() override;
+	void	 ReleaseResources() override;
+	void	 SetCurrentTime( uint32_t ms ) override;
+	void	 ApplyAnimation( float position ) override;
+	void	 SetPosition( float x, float y ) override;
+	void	 SetSize( float w, float h ) override;
+	void	 SetColor( const Q_Color &c ) override;
+	void	 SetSecondaryColor( const Q_Color &c ) override;
+	int32_t	 GetControlType() const override { return 8; }
+	void	 Draw() override;
+	void	 UpdateLayout() override;
+	void	 Enable() override;
+	void	 Disable() override;
+	void	 SetFocus() override;
+	void	 KillFocus() override;
+	void	 ReloadTexts( Q_TextTableHandle table ) override;
+	// The label past the control's side away from the box.
+	uint32_t GetClippedTextPixels() const override;
+	bool	 OnLeftButtonDown( float x, float y, uint32_t modifiers ) override;
+	bool	 OnReturnKey( uint32_t modifiers ) override;
 
 	bool IsChecked() const { return checked != 0; }
 	// No notification.

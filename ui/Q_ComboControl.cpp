@@ -532,3 +532,13 @@ void Q_ComboControl::SetHeadText( const Q_String &text ) {
 void Q_ComboControl::GetHeadText( Q_String &out ) const {
 	out.AssignWide( headText.GetText().c_str() );
 }
+
+uint32_t Q_ComboControl::GetClippedTextPixels() const {
+	uint32_t   most = headText.GetClippedPixels();
+	Q_TextLine chosen = headText;
+	for ( auto *n = items.GetHeadNode(); n != nullptr; n = n->next ) {
+		chosen.SetText( n->data.text.GetText() );
+		most = std::max( most, chosen.GetClippedPixels() );
+	}
+	return most;
+}

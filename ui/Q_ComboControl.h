@@ -26,33 +26,35 @@ public:
 	Q_ComboControl &operator=( const Q_ComboControl &other );
 	~Q_ComboControl() override;
 
-	void	ApplyDefinition() override;
-	void	ReleaseResources() override;
-	void	SetCurrentTime( uint32_t ms ) override;
-	void	ApplyAnimation( float position ) override;
-	void	SetPosition( float x, float y ) override;
-	void	SetSize( float w, float h ) override;
-	void	SetColor( const Q_Color &c ) override;
-	void	SetSecondaryColor( const Q_Color &c ) override;
-	int32_t GetControlType() const override { return 6; }
-	void	Draw() override;
-	void	UpdateLayout() override;
-	void	Enable() override;
-	void	Disable() override;
-	void	SetFocus() override;
-	void	KillFocus() override;
-	bool	HitTest( float x, float y ) const override;
-	void	ReloadTexts( Q_TextTableHandle table ) override;
-	bool	OnLeftButtonDown( float x, float y, uint32_t modifiers ) override;
-	void	OnLeftButtonUp( float x, float y, uint32_t modifiers ) override;
-	void	OnMouseMove( float x, float y, uint32_t modifiers ) override;
-	void	OnMouseWheel( int32_t amount ) override;
-	bool	OnReturnKey( uint32_t modifiers ) override;
-	void	OnLeftArrowKey( uint32_t modifiers ) override;
-	void	OnRightArrowKey( uint32_t modifiers ) override;
-	void	OnUpArrowKey( uint32_t modifiers ) override;
-	void	OnDownArrowKey( uint32_t modifiers ) override;
-	void	SetSelection( int32_t index ) override;
+	void	 ApplyDefinition() override;
+	void	 ReleaseResources() override;
+	void	 SetCurrentTime( uint32_t ms ) override;
+	void	 ApplyAnimation( float position ) override;
+	void	 SetPosition( float x, float y ) override;
+	void	 SetSize( float w, float h ) override;
+	void	 SetColor( const Q_Color &c ) override;
+	void	 SetSecondaryColor( const Q_Color &c ) override;
+	int32_t	 GetControlType() const override { return 6; }
+	void	 Draw() override;
+	void	 UpdateLayout() override;
+	void	 Enable() override;
+	void	 Disable() override;
+	void	 SetFocus() override;
+	void	 KillFocus() override;
+	bool	 HitTest( float x, float y ) const override;
+	void	 ReloadTexts( Q_TextTableHandle table ) override;
+	// The head's text, and each item's as the head would show it once chosen.
+	uint32_t GetClippedTextPixels() const override;
+	bool	 OnLeftButtonDown( float x, float y, uint32_t modifiers ) override;
+	void	 OnLeftButtonUp( float x, float y, uint32_t modifiers ) override;
+	void	 OnMouseMove( float x, float y, uint32_t modifiers ) override;
+	void	 OnMouseWheel( int32_t amount ) override;
+	bool	 OnReturnKey( uint32_t modifiers ) override;
+	void	 OnLeftArrowKey( uint32_t modifiers ) override;
+	void	 OnRightArrowKey( uint32_t modifiers ) override;
+	void	 OnUpArrowKey( uint32_t modifiers ) override;
+	void	 OnDownArrowKey( uint32_t modifiers ) override;
+	void	 SetSelection( int32_t index ) override;
 
 	void				 SetDropUp( bool on );
 	void				 SetMaxListHeight( float height );

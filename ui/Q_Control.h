@@ -132,6 +132,9 @@ public:
 	virtual bool				 IntersectsRect( float left, float top, float right, float bottom ) const;
 	virtual void				 OnGroupTextSize( float ) {}
 	virtual void				 ReloadTexts( Q_TextTableHandle ) {}
+	// Pixels of the control's own text that do not fit its room (cut or drawn outside it) at the present
+	// render size; 0 when every text fits or the control has none.
+	virtual uint32_t			 GetClippedTextPixels() const { return 0; }
 	virtual void				 OnMouseEnter();
 	virtual void				 OnMouseLeave();
 	// Moves the scroll bar by the mode: a step back or on, or to the value; snapped to its steps first.

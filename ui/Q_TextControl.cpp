@@ -410,3 +410,11 @@ void Q_TextControl::PositionLines() {
 		ay += s + g;
 	}
 }
+
+uint32_t Q_TextControl::GetClippedTextPixels() const {
+	uint32_t most = 0;
+	for ( const Q_TextLine &line : lines ) {
+		most = std::max( most, line.GetClippedPixels() );
+	}
+	return most;
+}

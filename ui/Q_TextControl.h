@@ -33,23 +33,24 @@ public:
 	Q_TextControl( const Q_TextControl &other );
 	Q_TextControl &operator=( const Q_TextControl &other );
 
-	void	ApplyDefinition() override;
-	void	ReleaseResources() override;
-	void	SetCurrentTime( uint32_t ms ) override;
-	void	ApplyAnimation( float position ) override;
-	void	SetPosition( float x, float y ) override;
-	void	SetSize( float w, float h ) override;
-	void	SetColor( const Q_Color &c ) override;
-	void	SetSecondaryColor( const Q_Color &c ) override;
-	int32_t GetControlType() const override { return 2; }
-	bool	Is3D() const override { return false; }
-	bool	CanFocus() const override { return false; }
-	void	Draw() override;
-	void	UpdateLayout() override;
-	void	Enable() override;
-	void	Disable() override;
-	void	OnGroupTextSize( float ) override {}
-	void	ReloadTexts( Q_TextTableHandle table ) override;
+	void	 ApplyDefinition() override;
+	void	 ReleaseResources() override;
+	void	 SetCurrentTime( uint32_t ms ) override;
+	void	 ApplyAnimation( float position ) override;
+	void	 SetPosition( float x, float y ) override;
+	void	 SetSize( float w, float h ) override;
+	void	 SetColor( const Q_Color &c ) override;
+	void	 SetSecondaryColor( const Q_Color &c ) override;
+	int32_t	 GetControlType() const override { return 2; }
+	bool	 Is3D() const override { return false; }
+	bool	 CanFocus() const override { return false; }
+	void	 Draw() override;
+	void	 UpdateLayout() override;
+	void	 Enable() override;
+	void	 Disable() override;
+	void	 OnGroupTextSize( float ) override {}
+	void	 ReloadTexts( Q_TextTableHandle table ) override;
+	uint32_t GetClippedTextPixels() const override;
 
 	virtual void Layout();
 	virtual void PositionLines();

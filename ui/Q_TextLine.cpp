@@ -199,6 +199,28 @@ void Q_TextLine::Layout() {
 
 /*
 ================
+Q_TextLine::GetClippedPixels
+================
+*/
+uint32_t Q_TextLine::GetClippedPixels() const {
+	float w, h;
+	if ( pixelWidth == 0 || !RenderArea( w, h ) ) {
+		return 0;
+	}
+	const float pixels = static_cast<float>( pixelWidth );
+	float		left = w * x;
+	if ( hAlign == 0 ) {
+		left -= pixels / 2.0f;
+	} else if ( hAlign == 2 ) {
+		left -= pixels;
+	}
+	const float before = std::max( clip.left * w - left, 0.0f );
+	const float after = std::max( left + pixels - clip.right * w, 0.0f );
+	return Rounded( before + after );
+}
+
+/*
+================
 Q_TextLine::Place
 ================
 */

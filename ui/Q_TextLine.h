@@ -81,6 +81,9 @@ public:
 	float							GetLineGap() const;
 
 	float	 GetRangeWidth( uint32_t first, uint32_t last ) const;
+	// Pixels of the placed text past its clip rectangle's left and right edges at the present render size (0
+	// when the line fits): the labels' extent check.
+	uint32_t GetClippedPixels() const;
 	uint32_t CharsFitting( float maxWidth, uint32_t start ) const;
 	uint32_t CharsFittingBackward( float maxWidth, uint32_t start ) const;
 	// The text cut into lines of at most maxWidth at spaces and "<br>" markers; out is emptied first.

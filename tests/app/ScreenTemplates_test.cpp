@@ -2,7 +2,10 @@
 
 #include "tools/SampleData.h"
 #include "tools/SampleScreens.h"
+#include "render/device/Q_Rasterizer.h"
 #include "ui/Q_InterfaceResources.h"
+#include "ui/Q_TextControl.h"
+#include "ui/UiWindow.h"
 #include "tests/tools/SampleDataSet.h"
 
 // With the built sample data the start-up binds the three interface caches to their archives, and every
@@ -38,4 +41,43 @@ TEST_F( AppShellTest, SampleScreensLoadThroughTheCache ) {
 		AppShutdown();
 		EXPECT_EQ( Q_ScreenTemplateManager::GetTableSize(), 0u );
 	}
+}
+
+// Every label of the game's screens fits its control, its text table's words at the font the screen names (a
+// drop-down's every item as its head would show it), at the test display's 1024 x 768: none is cut or runs
+// outside.
+TEST_F( AppShellTest, SampleScreenLabelsFitTheirControls ) {
+	std::string error;
+	ASSERT_TRUE( CopySampleData( folder.host.string(), error ) ) << error;
+	std::vector<SampleScreen> entries, cards;
+	ASSERT_TRUE( BuildSampleScreens( QZ_SOURCE_DIR "/content/screens", entries, cards, error ) ) << error;
+	EnterFolder();
+	ASSERT_TRUE( AppStartup( win::GetModuleHandle( nullptr ), window ) );
+	const struct {
+		int width, height;
+	} sizes[] = { { 1024, 768 } };
+	for ( const auto &size : sizes ) {
+		uint32_t w = 0, h = 0;
+		Q_Rasterizer::GetRenderAreaSize( w, h );
+		ASSERT_EQ( w, static_cast<uint32_t>( size.width ) );
+		ASSERT_EQ( h, static_cast<uint32_t>( size.height ) );
+		uint32_t labels = 0;
+		for ( const SampleScreen &s : entries ) {
+			UiWindow screen;
+			ASSERT_TRUE( screen.Create( s.entry ) ) << s.name;
+			screen.UpdateLayout();
+			for ( auto *n = screen.GetChildren().GetHeadNode(); n != nullptr; n = n->next ) {
+				const Q_Control *c = n->data;
+				const uint32_t	 cut = c->GetClippedTextPixels();
+				EXPECT_EQ( cut, 0u ) << s.name << ": control " << c->GetId() << " at " << size.width << " x "
+									 << size.height << " loses " << cut << " pixels of its text";
+				if ( const Q_TextControl *t = dynamic_cast<const Q_TextControl *>( c ) ) {
+					labels += t->GetLines().empty() ? 0 : 1;
+				}
+			}
+			screen.Unload();
+		}
+		EXPECT_GT( labels, 100u ); // the screens' words were laid out, not an empty table
+	}
+	AppShutdown();
 }

@@ -34,6 +34,8 @@ Steps, one a line ('#' starts a comment):
                               colour in every channel; PLACE is "X Y", "@FIELD" (the place the trace holds) or
                               "=FIELD" (the place a "remember" kept, in this game or, failing that, another)
   like NAME PLACE TOL         the same mean within TOL of the same patch of the capture NAME (any game's)
+  varied X1 Y1 X2 Y2 [LEAST]  the last capture's rectangle is no flat colour: at least LEAST (48) of its pixels
+                              differ from its commonest colour by 32 or more in a channel (a label or a picture)
   player NAME                 the steps after it drive the game NAME, on a display of its own (the first is "a")
   ports                       holds the machine-wide lock of the game's network ports until the end
   hashes NAME STEPS [SECONDS] until both games' current runs (of their step hash lines) have reached step STEPS
@@ -79,6 +81,7 @@ its standard output and error as game[-NAME].txt. The game folder's profiles, di
 put back as they were found.
 """
 
+import collections
 import ctypes
 import ctypes.util
 import fcntl
@@ -680,6 +683,24 @@ class Player:
             if any(abs(a - b) > tolerance for a, b in zip(got, want)):
                 fail("line %d: the patch at (%.3f, %.3f) is %02X%02X%02X, not %s within %d" %
                      (number, fx, fy, got[0], got[1], got[2], wanted, tolerance))
+        elif kind == "varied":
+            if self.last_capture is None:
+                fail("line %d: no capture to read" % number)
+            x, y, w, h = self.geometry
+            left, top = int(float(args[0]) * w), int(float(args[1]) * h)
+            right, bottom = int(float(args[2]) * w), int(float(args[3]) * h)
+            least = int(args[4]) if len(args) > 4 else 48
+            raw = subprocess.run(["convert", self.last_capture, "-crop", "%dx%d+%d+%d" % (right - left, bottom - top,
+                                  left, top), "+repage", "-depth", "8", "rgb:-"], capture_output=True).stdout
+            pixels = [tuple(raw[i:i + 3]) for i in range(0, len(raw) - 2, 3)]
+            if not pixels:
+                fail("line %d: the area (%s, %s)-(%s, %s) is empty" % (number, args[0], args[1], args[2], args[3]))
+            common = collections.Counter(pixels).most_common(1)[0][0]
+            others = sum(1 for p in pixels if max(abs(a - b) for a, b in zip(p, common)) >= 32)
+            if others < least:
+                fail("line %d: the area (%s, %s)-(%s, %s) is flat: %d of its %d pixels stand out from %02X%02X%02X "
+                     "(fewer than %d)" % (number, args[0], args[1], args[2], args[3], others, len(pixels), common[0],
+                                          common[1], common[2], least))
         elif kind == "hashes":
             other = players.get(args[0])
             if other is None or other is self:

@@ -187,4 +187,42 @@ TEST_F( OverlayWrapTest, LongTextsWrapAtSpaces ) {
 	Q_FontManager::ReleaseFont( font );
 }
 
+// The message overlay merges an alert that comes again while its line is on show: one line with its count, held
+// from the last; another colour or a repeat after the merge time is a line of its own; the other overlays keep
+// every line.
+TEST_F( OverlayTest, RepeatedMessagesShareOneLineWithTheirCount ) {
+	const Q_Color red( 0xFFFF0000u ), white( 0xFFFFFFFFu );
+	o.SetMergeRepeats( true );
+	for ( int i = 0; i < 6; i++ ) {
+		o.AddText( S( "They are at the gate!" ), red, 10000, 200, 200 );
+		g_Now += 700;
+	}
+	ASSERT_EQ( o.GetLineCount(), 1u );
+	EXPECT_EQ( Text( 0 ), "They are at the gate! (6)" );
+	EXPECT_EQ( o.GetLine( 0 )->fadeOutStart, g_Now - 700 + 10000 ) << "held for its time from the last";
+	o.AddText( S( "They are at the gate!" ), white, 10000, 200, 200 );
+	o.AddText( S( "The enemy is at the gate!" ), red, 10000, 200, 200 );
+	ASSERT_EQ( o.GetLineCount(), 3u );
+	EXPECT_EQ( Text( 1 ), "They are at the gate!" );
+	o.AddText( S( "They are at the gate!" ), red, 10000, 200, 200 );
+	EXPECT_EQ( o.GetLineCount(), 3u );
+	EXPECT_EQ( Text( 0 ), "They are at the gate! (7)" ) << "an older line on show still takes its repeat";
+	g_Now += CinematicTextOverlay::MERGE_MS + 1;
+	o.AddText( S( "They are at the gate!" ), red, 10000, 200, 200 );
+	EXPECT_EQ( Text( 2 ), "They are at the gate!" ) << "after the merge time a new line";
+
+	CinematicTextOverlay plain;
+	plain.Bind( nullptr, 0.00166f );
+	plain.Create( 0.0f, 0.01666f, 1.0f, 0.1083f, 0.027f );
+	for ( int i = 0; i < 3; i++ ) {
+		plain.AddText( S( "again" ), red, 10000, 200, 200 );
+	}
+	EXPECT_EQ( plain.GetLineCount(), 3u );
+	SetUpTextOverlays( nullptr );
+	for ( int i = 0; i < 20; i++ ) {
+		g_MessageOverlay.AddLine( S( "They are at the gate!" ) );
+	}
+	EXPECT_EQ( g_MessageOverlay.GetLineCount(), 1u );
+}
+
 } // namespace
