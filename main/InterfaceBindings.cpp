@@ -572,8 +572,8 @@ struct PlayTrace {
 		// the frames drawn in the last second (two machines far apart in speed)
 		if ( g_NetworkSession.GetMode() != 0 ) {
 			const size_t used = std::strlen( fields );
-			std::snprintf( fields + used, sizeof( fields ) - used, " peers=%u fps=%d", g_NetworkSession.GetCountedPlayers(),
-						   static_cast<int32_t>( g_PerformanceStats.frameRate.GetFramesPerSecond() ) );
+			std::snprintf( fields + used, sizeof( fields ) - used, " peers=%u fps=%d joining=%d", g_NetworkSession.GetCountedPlayers(),
+						   static_cast<int32_t>( g_PerformanceStats.frameRate.GetFramesPerSecond() ), g_NetworkSession.IsJoining() ? 1 : 0 );
 		}
 		const uint32_t ticks = static_cast<uint32_t>( win::GetTickCount() );
 		if ( last == fields && ticks - lastTicks < 1000u ) {

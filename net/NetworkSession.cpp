@@ -141,7 +141,7 @@ NetworkSession::NetworkSession
 NetworkSession::NetworkSession()
 	: players( nullptr ), executor( nullptr ), socketKind( 0 ), socketPort( 0 ), playerCount( 0 ), networked( false ),
 	  started( false ), shutdownPending( false ), shutDown( false ), lanQueryStarted( false ), joinCounter( -1 ),
-	  lagging( false ), stallStart( 0 ), port( DEFAULT_PORT ), joinDeadline( 0 ), joining( 0 ), joinActive( false ), joinState( 0 ),
+	  lagging( false ), stallStart( 0 ), port( DEFAULT_PORT ), joinDeadline( 0 ), joinLastTime( 0 ), joining( 0 ), joinActive( false ), joinState( 0 ),
 	  lastShownSeconds( 0 ), joined( 0 ), joinAdmitted( false ), deferredSwitch( false ), deferredValue( false ), chatCallback( nullptr ),
 	  chatUser( nullptr ), statusCallback( nullptr ), statusUser( nullptr ), greetingStep( 10 ), lastDropSlot( -1 ),
 	  lastDropReason( 0 ), outOfStep( false ), outOfStepCount( 0 ), outOfStepTotal( 0 ), outOfStepSlot( -1 ), turnBuffer() {
@@ -164,6 +164,7 @@ NetworkSession::ResetCounters
 */
 void NetworkSession::ResetCounters() {
 	joinDeadline = 0;
+	joinLastTime = 0;
 	joining = 0;
 	joinActive = false;
 	joinState = 0;
@@ -389,6 +390,7 @@ bool NetworkSession::Connect() {
 		const int32_t wait = g_GameOptions.gameType == GAME_KIND_LAN ? 7000 : g_GameOptions.gameType == GAME_KIND_INTERNET ? 120000 :
 																															 10000;
 		joinDeadline = GameTimer() + static_cast<uint32_t>( wait );
+		joinLastTime = joinDeadline - static_cast<uint32_t>( wait );
 		joining = 1;
 		joinActive = true;
 		joinState = 0;
@@ -705,6 +707,12 @@ NetworkSession::UpdateJoin
 */
 void NetworkSession::UpdateJoin() {
 	const uint32_t now = GameTimer();
+	// The game timer starts again from 0 when a game starts (the menu scene's, behind the connecting dialog): the
+	// join keeps the time it had left instead of waiting for the new count to reach the old deadline.
+	if ( static_cast<int32_t>( now - joinLastTime ) < 0 ) {
+		joinDeadline += now - joinLastTime;
+	}
+	joinLastTime = now;
 	switch ( joinState ) {
 		case 0: {
 			peer.ForEachListedSession( AddFoundGame, this );

@@ -325,6 +325,7 @@ private:
 	uint32_t				  stallStart;
 	uint16_t				  port;
 	uint32_t				  joinDeadline; // on the game timer, which wraps: compared through JoinSecondsLeft
+	uint32_t				  joinLastTime; // the game timer at the join's last update: a restart of the timer is seen
 	uint8_t					  joining;
 	bool					  joinActive; // UpdateJoin runs: from Connect up to state 4 or 5
 	int32_t					  joinState;

@@ -499,6 +499,24 @@ TEST_F( JoiningTest, TheJoinDeadlineHoldsWhereTheTimerWraps ) {
 	}
 }
 
+// A game started behind the connecting dialog (the menu scene's) starts the game timer again from 0: a join begun
+// a minute into the program still fails with no game found once its own 7 s have passed, not when the new count
+// reaches the old deadline.
+TEST_F( JoiningTest, TheJoinDeadlineHoldsWhenTheGameTimerStartsAgain ) {
+	g_GameTimer.Reset();
+	win::AdvanceVirtualClock( static_cast<int64_t>( 60000 ) * 1000000 );
+	log.entries.clear();
+	Join();
+	Run( 2000, 20 );
+	g_GameTimer.Reset();
+	Run( 4000, 20 );
+	EXPECT_FALSE( log.Has( NetworkSession::STATUS_FAILED, NetworkSession::TEXT_NO_GAME ) ) << "before the deadline";
+	EXPECT_TRUE( g_NetworkSession.IsJoining() );
+	Run( 2500, 20 );
+	EXPECT_TRUE( log.Has( NetworkSession::STATUS_FAILED, NetworkSession::TEXT_NO_GAME ) );
+	EXPECT_FALSE( g_NetworkSession.IsJoining() );
+}
+
 TEST_F( SessionTest, ListingTextRoundTripsAndBadListingsAreNotListed ) {
 	HostGame();
 	g_GameSetup.playerCount = 4;
