@@ -25,6 +25,8 @@ Steps, one a line ('#' starts a comment):
   sleep SECONDS               waits (a fade to end)
   capture NAME                the window into NAME.png of the output folder
   pixel X Y RRGGBB TOL        the last capture's pixel within TOL of the colour in every channel
+  varied X Y W H MIN          the last capture's rectangle (corner and size, fractions) is no flat square: the
+                              standard deviation of its texels' grey levels (0 to 255) is at least MIN
   player NAME                 the steps after it drive the game NAME, on a display of its own (the first is "a")
   ports                       holds the machine-wide lock of the game's network ports until the end
   hashes NAME STEPS [SECONDS] until both games' current runs (of their step hash lines) have reached step STEPS
@@ -536,6 +538,22 @@ class Player:
             if any(abs(a - b) > tolerance for a, b in zip(got, want)):
                 fail("line %d: pixel (%s, %s) is %02X%02X%02X, not %s within %d" %
                      (number, args[0], args[1], got[0], got[1], got[2], args[2], tolerance))
+        elif kind == "varied":
+            if self.last_capture is None:
+                fail("line %d: no capture to read" % number)
+            x, y, w, h = self.geometry
+            rx, ry = int(float(args[0]) * w), int(float(args[1]) * h)
+            rw, rh = max(1, int(float(args[2]) * w)), max(1, int(float(args[3]) * h))
+            text = subprocess.run(["convert", self.last_capture, "-crop", "%dx%d+%d+%d" % (rw, rh, rx, ry), "+repage",
+                                   "-colorspace", "Gray", "-format", "%[fx:255*standard_deviation]", "info:"],
+                                  capture_output=True, text=True).stdout
+            try:
+                spread = float(text.strip())
+            except ValueError:
+                fail("line %d: cannot measure the rectangle: %r" % (number, text))
+            if spread < float(args[4]):
+                fail("line %d: the rectangle (%s, %s) %s x %s is flat: its grey levels spread %.1f, not %s or more" %
+                     (number, args[0], args[1], args[2], args[3], spread, args[4]))
         elif kind == "hashes":
             other = players.get(args[0])
             if other is None or other is self:
