@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/font/Face.h"
+#include "qz/FontFolder.h"
 #include "tools/ArchiveWriter.h"
 #include "tools/DbCsv.h"
 #include "tools/DbWriter.h"
@@ -48,7 +49,7 @@ struct Cell {
 	uint32_t			   stride;
 	int32_t				   x0, y0;
 
-	bool Inside( int32_t x, int32_t y ) const { return x >= 0 && y >= 0 && x < CELL && y < CELL; }
+	bool	  Inside( int32_t x, int32_t y ) const { return x >= 0 && y >= 0 && x < CELL && y < CELL; }
 	uint32_t &At( int32_t x, int32_t y ) { return image[static_cast<size_t>( y0 + y ) * stride + static_cast<size_t>( x0 + x )]; }
 
 	// `colour` over the texel with the coverage `a` (0 to 1) times the colour's alpha.
@@ -248,6 +249,8 @@ void DrawMark( Cell &cell, const SampleIcon &icon, font::Face &symbols, bool &ok
 }
 
 } // namespace
+
+const char *SampleFaceFolder() { return QZ_FONT_FOLDER; }
 
 bool ReadSampleIcons( const std::string &csvPath, std::vector<SampleIcon> &icons, std::string &error ) {
 	icons.clear();

@@ -49,6 +49,9 @@ struct SampleIcon {
 	uint32_t			 colour = 0;
 };
 
+// The folder of the TrueType faces the sample data are drawn with.
+const char *SampleFaceFolder();
+
 // The rows of Icons.csv; false with a message naming the row.
 bool ReadSampleIcons( const std::string &csvPath, std::vector<SampleIcon> &icons, std::string &error );
 

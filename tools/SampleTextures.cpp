@@ -12,7 +12,6 @@
 #include "tools/ByteSink.h"
 #include "tools/DbCsv.h"
 #include "tools/DbWriter.h"
-#include "qz/FontFolder.h"
 #include "tools/MaterialWriter.h"
 #include "tools/SampleIcons.h"
 #include "tools/TextureWriters.h"
@@ -594,7 +593,7 @@ bool BuildSampleTextures( const std::string &folder, std::vector<SampleFile> &en
 				error = where + "the icon sheet is TGA texture " + std::to_string( SAMPLE_ICON_TEXTURE );
 				return false;
 			}
-			if ( !DrawSampleIconSheet( folder + "/Icons.csv", QZ_FONT_FOLDER, w, h, image, error ) ) {
+			if ( !DrawSampleIconSheet( folder + "/Icons.csv", SampleFaceFolder(), w, h, image, error ) ) {
 				error = where + error;
 				return false;
 			}

@@ -25,6 +25,8 @@ Steps, one a line ('#' starts a comment):
   sleep SECONDS               waits (a fade to end)
   capture NAME                the window into NAME.png of the output folder
   pixel X Y RRGGBB TOL        the last capture's pixel within TOL of the colour in every channel
+  pointer RRGGBB TOL COUNT     the last capture holds at least COUNT pixels within TOL of the colour (every channel)
+                              in the 64 x 64 pixels round the place of the last move or click: the pointer's picture
   varied X Y W H MIN          the last capture's rectangle (corner and size, fractions) is no flat square: the
                               standard deviation of its texels' grey levels (0 to 255) is at least MIN
   player NAME                 the steps after it drive the game NAME, on a display of its own (the first is "a")
@@ -488,6 +490,7 @@ class Player:
         elif kind == "move":
             x, y = self.point(args[0]) if args[0].startswith("@") else self.point(args[0], args[1])
             self.xdotool("mousemove", x, y)
+            self.last_pointer = (x, y)
         elif kind in ("click", "drag"):
             button = {"left": 1, "middle": 2, "right": 3}[args[0]]
             if args[1].startswith("@"):
@@ -495,6 +498,7 @@ class Player:
             else:
                 x, y = self.point(args[1], args[2])
             self.xdotool("mousemove", x, y)
+            self.last_pointer = (x, y)
             time.sleep(0.1)
             self.xdotool("mousedown", button)
             time.sleep(0.1)
@@ -538,6 +542,20 @@ class Player:
             if any(abs(a - b) > tolerance for a, b in zip(got, want)):
                 fail("line %d: pixel (%s, %s) is %02X%02X%02X, not %s within %d" %
                      (number, args[0], args[1], got[0], got[1], got[2], args[2], tolerance))
+        elif kind == "pointer":
+            if self.last_capture is None or getattr(self, "last_pointer", None) is None:
+                fail("line %d: no capture or pointer place to read" % number)
+            gx, gy, w, h = self.geometry
+            px, py = self.last_pointer[0] - gx - 32, self.last_pointer[1] - gy - 32
+            raw = subprocess.run(["convert", self.last_capture, "-crop", "64x64%+d%+d" % (px, py), "+repage",
+                                  "-depth", "8", "rgb:-"], capture_output=True).stdout
+            want = [int(args[0][i:i + 2], 16) for i in (0, 2, 4)]
+            tolerance = int(args[1])
+            near = sum(1 for i in range(0, len(raw) - 2, 3)
+                       if all(abs(raw[i + k] - want[k]) <= tolerance for k in range(3)))
+            if near < int(args[2]):
+                fail("line %d: %d pixels round the pointer are %s within %d, not %s or more" %
+                     (number, near, args[0], tolerance, args[2]))
         elif kind == "varied":
             if self.last_capture is None:
                 fail("line %d: no capture to read" % number)
