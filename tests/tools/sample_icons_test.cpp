@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "qz/SourceDir.h"
 #include "tools/DbCsv.h"
 #include "tools/DbWriter.h"
 #include "tools/SampleIcons.h"
