@@ -99,8 +99,9 @@ CursorSource SampleCursor( int entry ) {
 		case 5:
 		case 6:
 		case 7: c.image = IMAGE_FORBIDDEN, c.hotspotX = 0.5f, c.hotspotY = 0.5f; break;
-		case 0:
-		case 1: c.image = IMAGE_FORBIDDEN, c.hotspotX = 0.5f, c.hotspotY = 0.5f; break;
+		case 1: // kind 32's (no way there) for sides other than 2; entry 0 stays the arrow the test card draws
+			c.image = IMAGE_FORBIDDEN, c.hotspotX = 0.5f, c.hotspotY = 0.5f;
+			break;
 		case SAMPLE_MENU_CURSOR: c.image = IMAGE_MENU; break;
 		default: break;
 	}
