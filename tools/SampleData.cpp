@@ -17,6 +17,7 @@
 #include "tools/SampleBridge.h"
 #include "tools/SampleEffects.h"
 #include "tools/SampleFonts.h"
+#include "tools/SampleIcons.h"
 #include "tools/SampleLevel.h"
 #include "tools/SampleModels.h"
 #include "tools/SampleProjectiles.h"
@@ -324,7 +325,9 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 		}
 		AddSampleWeatherEntries( SampleArchiveKind( i ), writer );
 		AddSampleAnimationEntries( SampleArchiveKind( i ), writer );
-		if ( std::string( SampleArchiveKind( i ) ) == "UVAs" && !AddSampleUvAnimationTable( contentFolder + "/uvanims", writer, error ) ) {
+		if ( std::string( SampleArchiveKind( i ) ) == "UVAs" &&
+			 ( !AddSampleUvAnimationTable( contentFolder + "/uvanims", writer, error ) ||
+			   !AddSampleIconAnimations( contentFolder + "/textures/Icons.csv", writer, error ) ) ) {
 			return false;
 		}
 		AddSampleEffectEntries( SampleArchiveKind( i ), writer );

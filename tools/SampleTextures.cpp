@@ -13,6 +13,7 @@
 #include "tools/DbCsv.h"
 #include "tools/DbWriter.h"
 #include "tools/MaterialWriter.h"
+#include "tools/SampleIcons.h"
 #include "tools/TextureWriters.h"
 
 namespace {
@@ -587,7 +588,16 @@ bool BuildSampleTextures( const std::string &folder, std::vector<SampleFile> &en
 			return false;
 		}
 		std::vector<uint32_t> image;
-		if ( !Draw( cells[5], w, h, c0, c1, index + 1, image ) ) {
+		if ( cells[5] == "icons" ) {
+			if ( index != SAMPLE_ICON_TEXTURE || !tga ) {
+				error = where + "the icon sheet is TGA texture " + std::to_string( SAMPLE_ICON_TEXTURE );
+				return false;
+			}
+			if ( !DrawSampleIconSheet( folder + "/Icons.csv", SampleFaceFolder(), w, h, image, error ) ) {
+				error = where + error;
+				return false;
+			}
+		} else if ( !Draw( cells[5], w, h, c0, c1, index + 1, image ) ) {
 			error = where + "unknown generator " + cells[5];
 			return false;
 		}

@@ -15,7 +15,8 @@ class ArchiveWriter;
     "<content>/textures/Textures.csv" has the columns index, path, format
     (tga24, tga32, dxt1, dxt3 or dxt5), size ("256" or "256x128"), mips (0:
     the full chain; TGA files hold one level), generator (flat, noise, waves,
-    clouds, skin, bricks, leaves, cells, shades) and colours (two 0xAARRGGBB words apart by a
+    clouds, skin, bricks, leaves, cells, shades; icons: the icon sheet of
+    Icons.csv, see SampleIcons.h) and colours (two 0xAARRGGBB words apart by a
     space). Each row becomes the texture archive's entry at its index, named
     by its path.
 

@@ -36,6 +36,10 @@ Steps, one a line ('#' starts a comment):
   like NAME PLACE TOL         the same mean within TOL of the same patch of the capture NAME (any game's)
   varied X1 Y1 X2 Y2 [LEAST]  the last capture's rectangle is no flat colour: at least LEAST (48) of its pixels
                               differ from its commonest colour by 32 or more in a channel (a label or a picture)
+  pointer RRGGBB TOL COUNT     the last capture holds at least COUNT pixels within TOL of the colour (every channel)
+                              in the 64 x 64 pixels round the place of the last move or click: the pointer's picture
+  spread X Y W H MIN          the last capture's rectangle (corner and size, fractions) is no flat square: the
+                              standard deviation of its texels' grey levels (0 to 255) is at least MIN
   player NAME                 the steps after it drive the game NAME, on a display of its own (the first is "a")
   ports                       holds the machine-wide lock of the game's network ports until the end
   hashes NAME STEPS [SECONDS] until both games' current runs (of their step hash lines) have reached step STEPS
@@ -580,6 +584,7 @@ class Player:
         elif kind == "move":
             x, y = self.point(args[0]) if args[0].startswith("@") else self.point(args[0], args[1])
             self.xdotool("mousemove", x, y)
+            self.last_pointer = (x, y)
         elif kind in ("click", "drag"):
             button = {"left": 1, "middle": 2, "right": 3}[args[0]]
             if args[1].startswith("@"):
@@ -587,6 +592,7 @@ class Player:
             else:
                 x, y = self.point(args[1], args[2])
             self.xdotool("mousemove", x, y)
+            self.last_pointer = (x, y)
             time.sleep(0.1)
             self.xdotool("mousedown", button)
             time.sleep(0.1)
@@ -683,6 +689,20 @@ class Player:
             if any(abs(a - b) > tolerance for a, b in zip(got, want)):
                 fail("line %d: the patch at (%.3f, %.3f) is %02X%02X%02X, not %s within %d" %
                      (number, fx, fy, got[0], got[1], got[2], wanted, tolerance))
+        elif kind == "pointer":
+            if self.last_capture is None or getattr(self, "last_pointer", None) is None:
+                fail("line %d: no capture or pointer place to read" % number)
+            gx, gy, w, h = self.geometry
+            px, py = self.last_pointer[0] - gx - 32, self.last_pointer[1] - gy - 32
+            raw = subprocess.run(["convert", self.last_capture, "-crop", "64x64%+d%+d" % (px, py), "+repage",
+                                  "-depth", "8", "rgb:-"], capture_output=True).stdout
+            want = [int(args[0][i:i + 2], 16) for i in (0, 2, 4)]
+            tolerance = int(args[1])
+            near = sum(1 for i in range(0, len(raw) - 2, 3)
+                       if all(abs(raw[i + k] - want[k]) <= tolerance for k in range(3)))
+            if near < int(args[2]):
+                fail("line %d: %d pixels round the pointer are %s within %d, not %s or more" %
+                     (number, near, args[0], tolerance, args[2]))
         elif kind == "varied":
             if self.last_capture is None:
                 fail("line %d: no capture to read" % number)
@@ -701,6 +721,22 @@ class Player:
                 fail("line %d: the area (%s, %s)-(%s, %s) is flat: %d of its %d pixels stand out from %02X%02X%02X "
                      "(fewer than %d)" % (number, args[0], args[1], args[2], args[3], others, len(pixels), common[0],
                                           common[1], common[2], least))
+        elif kind == "spread":
+            if self.last_capture is None:
+                fail("line %d: no capture to read" % number)
+            x, y, w, h = self.geometry
+            rx, ry = int(float(args[0]) * w), int(float(args[1]) * h)
+            rw, rh = max(1, int(float(args[2]) * w)), max(1, int(float(args[3]) * h))
+            text = subprocess.run(["convert", self.last_capture, "-crop", "%dx%d+%d+%d" % (rw, rh, rx, ry), "+repage",
+                                   "-colorspace", "Gray", "-format", "%[fx:255*standard_deviation]", "info:"],
+                                  capture_output=True, text=True).stdout
+            try:
+                spread = float(text.strip())
+            except ValueError:
+                fail("line %d: cannot measure the rectangle: %r" % (number, text))
+            if spread < float(args[4]):
+                fail("line %d: the rectangle (%s, %s) %s x %s is flat: its grey levels spread %.1f, not %s or more" %
+                     (number, args[0], args[1], args[2], args[3], spread, args[4]))
         elif kind == "hashes":
             other = players.get(args[0])
             if other is None or other is self:
