@@ -302,7 +302,7 @@ TEST_F( GameConsoleGameTest, TheShrinesCardAimsItsGearAndAnObjectButtonTriggersI
 	ASSERT_EQ( console->GetCardKind(), GameConsole::KIND_OBJECT );
 	Q_ButtonControl *slot = static_cast<Q_ButtonControl *>( console->Control( 35 ) );
 	ASSERT_FALSE( slot->IsHidden() ) << "the shrine's gear takes slot 0";
-	EXPECT_EQ( slot->GetBackgroundImage(), 1501 );
+	EXPECT_EQ( slot->GetBackgroundImage(), 1202 ) << "the gear's own icon";
 	EXPECT_FALSE( slot->IsDisabled() );
 
 	// the press aims the gear; a click on open ground leaves as the object's gear at that point
@@ -358,7 +358,7 @@ TEST_F( GameConsoleGameTest, TheShrinesCardAimsItsGearAndAnObjectButtonTriggersI
 	DefineObjectType( 10, &withButton );
 	Frames( 5 );
 	EXPECT_FALSE( slot->IsHidden() );
-	EXPECT_EQ( slot->GetBackgroundImage(), 1501 );
+	EXPECT_EQ( slot->GetBackgroundImage(), 1151 ) << "the object's button image";
 	const bool wasActivated = shrine->IsActivated();
 	PressControl( slot );
 	EXPECT_EQ( g_GameInterface.GetLastPressControl(), 35 );

@@ -579,7 +579,7 @@ TEST_F( GameConsoleServicesTest, ARechargingGearGetsItsTimedIconAndATechniqueMar
 	Q_Control *mark = console->Control( 39 );
 	EXPECT_FALSE( mark->IsHidden() );
 	EXPECT_TRUE( mark->IsDisabled() ) << "a read-only mark";
-	EXPECT_EQ( static_cast<Q_ButtonControl *>( mark )->GetBackgroundImage(), 1501 );
+	EXPECT_EQ( static_cast<Q_ButtonControl *>( mark )->GetBackgroundImage(), 1151 );
 	g_SelectionManager.ClearSelection();
 }
 

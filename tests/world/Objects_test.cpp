@@ -785,7 +785,7 @@ TEST( ObjectTypes, SampleDatabase ) {
 	const ObjectTypeValues *shrine = GetObjectTypeValues( 10 );
 	ASSERT_NE( shrine, nullptr );
 	EXPECT_EQ( shrine->startBattleGear, 42 );
-	EXPECT_EQ( shrine->buttonImage, 1501 );
+	EXPECT_EQ( shrine->buttonImage, 1151 );
 	EXPECT_FALSE( shrine->objectButton );
 	EXPECT_TRUE( shrine->owned );
 	DatLoader::Unload();
