@@ -26,8 +26,7 @@ ctest --preset "$preset" -j "$(nproc)" "$@"
 # comparisons (tools_tests) and the computer's headless games (ai_game_tests), a quarter of the time, start a
 # game of their own in each test and are left to ctest; so are the menus' (menus_tests) until a screen entered
 # after a program's shutdown in the same process no longer reads past a heap block in its controls' animation, and
-# the game-level ones (app_tests) until the swordsman's head effect lists its particles after whatever earlier test
-# of the shuffled order leaves the model group behind.
+# the game-level ones (app_tests) until the swordsman's head effect test passes after the tests seed 1 puts first.
 if [[ "${CI:-}" == "true" ]]; then
   QZ_WHOLE_TESTS_SKIP="${QZ_WHOLE_TESTS_SKIP-tools_tests ai_game_tests menus_tests app_tests}" \
     scripts/whole-tests.sh "build/$preset" "${QZ_SHUFFLE_SEED:-1}" "$(nproc)"
