@@ -50,6 +50,22 @@ protected:
 			Frames( 1 );
 		}
 	}
+	// The local player's keep, the camera over it, selected by a click on it.
+	static void ClickOwnKeep( Player *&player, Building *&keep ) {
+		const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
+		player = g_PlayerManager.GetPlayer( local );
+		ASSERT_NE( player, nullptr );
+		keep = FirstBuildingOf( local, player->side == 2 ? 12 : 13 );
+		ASSERT_NE( keep, nullptr );
+		g_GameCamera.CentreOn( keep->position.x, keep->position.y );
+		Frames( 5 );
+		int32_t x = 0, y = 0;
+		Q_Rasterizer::ProjectToScreen( keep->position, x, y );
+		Post( win::WM_MOUSEMOVE, x, y );
+		Post( win::WM_LBUTTONDOWN, x, y );
+		Post( win::WM_LBUTTONUP, x, y );
+		ASSERT_EQ( g_SelectionManager.GetSelectedBuilding(), keep ) << "the click on the keep selects it";
+	}
 	static std::string Text( GameConsole *c, int32_t id ) {
 		const std::u16string &t = static_cast<Q_TextControl *>( c->Control( id ) )->GetText();
 		return std::string( t.begin(), t.end() );
@@ -85,18 +101,9 @@ TEST_F( GameConsoleGameTest, TheKeepsCardTrainsAWorkerAndTheDigitsFollowTheStock
 	EXPECT_TRUE( WindowManager::IsWindowOpen( console ) );
 
 	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
-	Player		 *player = g_PlayerManager.GetPlayer( local );
-	ASSERT_NE( player, nullptr );
-	Building *keep = FirstBuildingOf( local, player->side == 2 ? 12 : 13 );
-	ASSERT_NE( keep, nullptr );
-	g_GameCamera.CentreOn( keep->position.x, keep->position.y );
-	Frames( 5 );
-	int32_t x = 0, y = 0;
-	Q_Rasterizer::ProjectToScreen( keep->position, x, y );
-	Post( win::WM_MOUSEMOVE, x, y );
-	Post( win::WM_LBUTTONDOWN, x, y );
-	Post( win::WM_LBUTTONUP, x, y );
-	ASSERT_EQ( g_SelectionManager.GetSelectedBuilding(), keep ) << "the click on the keep selects it";
+	Player		 *player = nullptr;
+	Building	 *keep = nullptr;
+	ASSERT_NO_FATAL_FAILURE( ClickOwnKeep( player, keep ) );
 	Frames( 10 );
 	EXPECT_EQ( console->GetCardKind(), GameConsole::KIND_BUILDING );
 	Q_Control *train = console->Control( 35 );
@@ -144,19 +151,9 @@ TEST_F( GameConsoleGameTest, AGreyTrainButtonsHelpSaysWhatThePlayerLacks ) {
 	InfoPanel	*info = g_GameInterface.GetInfoPanel();
 	ASSERT_NE( console, nullptr );
 	ASSERT_NE( info, nullptr );
-	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
-	Player		 *player = g_PlayerManager.GetPlayer( local );
-	ASSERT_NE( player, nullptr );
-	Building *keep = FirstBuildingOf( local, player->side == 2 ? 12 : 13 );
-	ASSERT_NE( keep, nullptr );
-	g_GameCamera.CentreOn( keep->position.x, keep->position.y );
-	Frames( 5 );
-	int32_t x = 0, y = 0;
-	Q_Rasterizer::ProjectToScreen( keep->position, x, y );
-	Post( win::WM_MOUSEMOVE, x, y );
-	Post( win::WM_LBUTTONDOWN, x, y );
-	Post( win::WM_LBUTTONUP, x, y );
-	ASSERT_EQ( g_SelectionManager.GetSelectedBuilding(), keep );
+	Player	 *player = nullptr;
+	Building *keep = nullptr;
+	ASSERT_NO_FATAL_FAILURE( ClickOwnKeep( player, keep ) );
 	player->SetFood( 10 );
 	player->SetOre( 0 );
 	Frames( 10 );
