@@ -124,13 +124,16 @@ commandLineRoom_t CommandLineRoom::Step() {
 		g_NetworkSession.SetStatusCallback( nullptr, nullptr );
 		return state;
 	}
-	// a computer slot the host filled holds no peer
+	// a computer slot the host filled holds no peer; a player's slot counts once its record came (until then the
+	// host's set-up, and so its checksum, leaves the slot out)
 	int32_t computers = 0;
+	bool	recorded = true;
 	for ( int32_t s = 0; s < players; s++ ) {
 		const GameSetupSlot &slot = g_GameSetup.slots[s];
 		computers += slot.takingPart != 0 && slot.playerType == GameSetup::PLAYER_TYPE_COMPUTER ? 1 : 0;
+		recorded = recorded && slot.takingPart != 0;
 	}
-	if ( host && !checkSent && static_cast<int32_t>( g_NetworkSession.GetPeer().GetPlayerCount() ) == players - computers &&
+	if ( host && !checkSent && recorded && static_cast<int32_t>( g_NetworkSession.GetPeer().GetPlayerCount() ) == players - computers &&
 		 g_NetworkSession.CountPlayers() == players && g_NetworkSession.IsGreetingDone() ) {
 		g_GameCommandQueue.SendReadyCheck( 1 );
 		checkSent = true;

@@ -108,6 +108,13 @@ void ObjectManager::Kill() {
 	}
 	if ( pool != nullptr ) {
 		g_ObjectHandlePools.UnregisterPool( OBJECT_KIND_MAP_OBJECT );
+		// a level still loaded (a start that failed half-way) leaves objects linked into the cullers' cells
+		for ( uint32_t i = 0; i < POOL_SIZE; i++ ) {
+			ObjectVisibilityCuller *culler = pool[i].GetCuller();
+			if ( pool[i].IsInCullingGrid() && culler != nullptr ) {
+				culler->RemoveObject( &pool[i] );
+			}
+		}
 	}
 	delete[] pool;
 	delete handlePool;

@@ -2,6 +2,8 @@
 // machine gets the same start turn and seed; a room it cannot run fails with its status text instead of waiting.
 #include "tests/net/SessionFixture.h"
 
+#include <algorithm>
+
 #include "net/CommandLineRoom.h"
 
 namespace {
@@ -36,14 +38,16 @@ TEST_F( CommandLineRoomTest, TheHostStartsOnceEverySlotHoldsAGreetedPlayer ) {
 	RemoteEnd &other = AddRemote( 1 );
 	ASSERT_TRUE( other.Join( g_NetworkSession.GetPeer().GetSessionId() ) );
 	RunRoom( 800 );
-	// the other machine introduces its slot, then answers the ready check with the checksum it computed
-	const staging::Bytes *check = other.Last( 38 );
-	ASSERT_NE( check, nullptr ) << "the host checked the full room";
+	// the host checks the room once the other machine's slot record came, not before: until then its own set-up
+	// (and the checksum it sends) leaves that slot out
+	EXPECT_EQ( other.Last( 38 ), nullptr ) << "a check before the player's slot record";
 	staging::SlotRecord record;
 	record.slot = static_cast<uint16_t>( other.peer.GetLocalPlayer() );
 	record.name = u"Other";
 	ASSERT_TRUE( other.Send( staging::Slot( record ) ) );
 	RunRoom( 200 );
+	const staging::Bytes *check = other.Last( 38 );
+	ASSERT_NE( check, nullptr ) << "the host checked the full room";
 	ASSERT_TRUE( other.Send( staging::ReadyCheck( 1, record.slot, 0 ), 0 ) );
 	RunRoom( 300 );
 	EXPECT_EQ( g_CommandLineRoom.GetState(), ROOM_STARTED );
@@ -52,6 +56,17 @@ TEST_F( CommandLineRoomTest, TheHostStartsOnceEverySlotHoldsAGreetedPlayer ) {
 	ASSERT_NE( start, nullptr ) << "the start reached the other machine";
 	EXPECT_EQ( static_cast<int32_t>( GetLE32( start->data() + 2 ) ), g_GameSetup.startTurnCount );
 	EXPECT_EQ( GetLE32( start->data() + 10 ), g_GameSetup.randomSeed );
+	// right before the start, the host's record of every playing slot: a machine whose copy of another player's
+	// own record is still on its way starts from the host's set-up all the same
+	const std::vector<uint16_t> types = other.Types();
+	const auto					at = std::find( types.rbegin(), types.rend(), uint16_t( 8 ) );
+	ASSERT_GE( std::distance( at, types.rend() ), 3 );
+	const size_t		  last = static_cast<size_t>( std::distance( at, types.rend() ) ) - 1;
+	const staging::Bytes &before = other.messages[last - 1], &first = other.messages[last - 2];
+	EXPECT_EQ( GetLE16( first.data() ), 37 );
+	EXPECT_EQ( GetLE16( first.data() + 2 ), 0 ) << "the host's own slot";
+	EXPECT_EQ( GetLE16( before.data() ), 37 );
+	EXPECT_EQ( GetLE16( before.data() + 2 ), record.slot ) << "the other player's slot, as the host holds it";
 }
 
 TEST_F( CommandLineRoomTest, ARoomItCannotRunFailsWithItsText ) {

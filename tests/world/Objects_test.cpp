@@ -521,6 +521,27 @@ TEST_F( Objects, RegistrationAndFindObjectAt ) {
 	}
 }
 
+// Freeing the pool while objects stand in the cullers' cells (a level still loaded, as after a start that failed
+// half-way) unlinks them first: the cells point at no freed object, and what is filed there later walks no freed
+// chain.
+TEST_F( Objects, KillingThePoolUnlinksItsObjectsFromTheCullers ) {
+	ASSERT_TRUE( SetUpSpatialIndexes( 256.0f, 256.0f ) );
+	ObjectTypeValues v = *GetObjectTypeValues( ROCK );
+	v.secondaryCuller = true;
+	DefineObjectType( 21, &v );
+	ASSERT_NE( Make( ROCK, 10.0f, 10.0f ), nullptr );
+	ASSERT_NE( Make( ROCK, 10.5f, 10.0f ), nullptr );
+	ASSERT_NE( Make( 21, 40.0f, 40.0f ), nullptr );
+	g_ObjectManager.Kill();
+	for ( uint32_t c = 0; c < g_ObjectVisibilityCuller.GetCellCount(); c++ ) {
+		ASSERT_EQ( g_ObjectVisibilityCuller.GetCellHead( c ), nullptr ) << c;
+	}
+	for ( uint32_t c = 0; c < g_SecondaryObjectCuller.GetCellCount(); c++ ) {
+		ASSERT_EQ( g_SecondaryObjectCuller.GetCellHead( c ), nullptr ) << c;
+	}
+	ASSERT_TRUE( g_ObjectManager.Init() ) << "the fixture's tear-down kills it again";
+}
+
 // Tint cross-fade: kill fades to 1 over 5 s from the model's alpha; duration 0 runs none; corruption fades
 // in and out but a dead object keeps its tint.
 TEST_F( Objects, TintCrossFade ) {
