@@ -275,6 +275,10 @@ TEST_F( GameMouseTest, OverTheInterfaceATargetingModeKeepsItsPointerUntilItEnds 
 		{ GameMouse::MODE_BATTLE_GEAR, CursorSet::KIND_TARGETING },
 		{ GameMouse::MODE_GLOBAL_SPELL, CursorSet::KIND_TARGETING },
 	};
+	// the guard and catapult modes last while the selection can take them
+	const GameMouseMarkerServices saved = g_GameMouseMarkerServices;
+	g_GameMouseMarkerServices.syncSelectionHasUnits = [] { return true; };
+	g_GameMouseMarkerServices.syncBuildingHasCatapult = [] { return true; };
 	world.selectionKind = 4;
 	world.overInterface = true;
 	mouse.OnMouseMove( 500, 700 );
@@ -291,6 +295,7 @@ TEST_F( GameMouseTest, OverTheInterfaceATargetingModeKeepsItsPointerUntilItEnds 
 	mouse.ResetMode();
 	mouse.Update( now += 16 );
 	EXPECT_EQ( mouse.GetCursorSet().GetKind(), 0 );
+	g_GameMouseMarkerServices = saved;
 }
 
 TEST_F( GameMouseTest, TheWheelTiltsWithinTheBand ) {
