@@ -95,6 +95,20 @@ bool CanTrainUnit( int32_t unitType, int32_t player ) {
 	return OwnsRequired<UnitTypeRecord>( *row, player, UnitRequiredBuilding );
 }
 
+namespace {
+
+// The stock short of each cost; nothing with the costs switched off.
+void ShortOfCosts( const Player &p, uint32_t food, uint32_t ore, uint32_t power, TrainShortfall &out ) {
+	if ( g_PlayerManager.AreCostsEnabled() ) {
+		const auto shortOf = []( uint32_t cost, uint32_t stock ) { return cost > stock ? cost - stock : 0u; };
+		out.food = shortOf( food, p.food );
+		out.ore = shortOf( ore, p.ore );
+		out.power = shortOf( power, p.powerLevels );
+	}
+}
+
+} // namespace
+
 bool GetTrainShortfall( int32_t unitType, int32_t player, TrainShortfall &out ) {
 	out = TrainShortfall();
 	const Player		 *p = PlayerOf( player );
@@ -102,18 +116,54 @@ bool GetTrainShortfall( int32_t unitType, int32_t player, TrainShortfall &out ) 
 	if ( p == nullptr || row == nullptr ) {
 		return false;
 	}
-	if ( g_PlayerManager.AreCostsEnabled() ) {
-		const auto shortOf = []( uint32_t cost, uint32_t stock ) { return cost > stock ? cost - stock : 0u; };
-		out.food = shortOf( Cost( ProducedUnitValue::FoodCost( *row ) ), p->food );
-		out.ore = shortOf( Cost( ProducedUnitValue::OreCost( *row ) ), p->ore );
-		out.power = shortOf( Cost( ProducedUnitValue::PowerCost( *row ) ), p->powerLevels );
-	}
+	ShortOfCosts( *p, Cost( ProducedUnitValue::FoodCost( *row ) ), Cost( ProducedUnitValue::OreCost( *row ) ),
+				  Cost( ProducedUnitValue::PowerCost( *row ) ), out );
 	const int32_t limit = ProducedUnitValue::MaxPerPlayer( *row );
 	out.atLimit = limit > 0 && g_UnitManager.CountUnitsOfType( player, unitType ) >= static_cast<uint32_t>( limit );
 	const uint32_t population = Cost( ProducedUnitValue::PopulationCost( *row ) );
 	out.noRoom = population > 0 && ( p->populationUsed >= p->populationCapacity || g_PlayerConstants.populationLimit < p->populationUsed + population );
 	for ( int32_t i = 0; i < 3 && out.building == -1; i++ ) {
 		const int32_t b = UnitRequiredBuilding( *row, i );
+		if ( b == -1 ) {
+			break;
+		}
+		if ( !g_BuildingManager.PlayerHasBuildingOfType( player, b ) ) {
+			out.building = b;
+		}
+	}
+	return true;
+}
+
+bool GetResearchShortfall( int32_t technique, int32_t player, TrainShortfall &out ) {
+	out = TrainShortfall();
+	const Player			  *p = PlayerOf( player );
+	const TechniqueTypeRecord *row = technique >= 0 && technique < NUM_TECHNIQUES ? TechniqueRow( technique ) : nullptr;
+	if ( p == nullptr || row == nullptr ) {
+		return false;
+	}
+	uint32_t food = Cost( TechniqueValue::FoodCost( *row ) );
+	uint32_t ore = Cost( TechniqueValue::OreCost( *row ) );
+	uint32_t power = Cost( TechniqueValue::PowerCost( *row ) );
+	if ( g_BuildingServices.getTechniqueCost != nullptr ) {
+		g_BuildingServices.getTechniqueCost( technique, player, food, ore, power );
+	}
+	ShortOfCosts( *p, food, ore, power, out );
+	const int32_t b = TechniqueRequiredBuilding( *row );
+	out.building = b != -1 && !g_BuildingManager.PlayerHasBuildingOfType( player, b ) ? b : -1;
+	return true;
+}
+
+bool GetBuildShortfall( int32_t buildingType, int32_t player, TrainShortfall &out ) {
+	out = TrainShortfall();
+	const Player			 *p = PlayerOf( player );
+	const BuildingTypeRecord *row = buildingType >= 0 && buildingType < NUM_BUILDING_TYPES ? BuildingTypeRow( buildingType ) : nullptr;
+	if ( p == nullptr || row == nullptr ) {
+		return false;
+	}
+	ShortOfCosts( *p, Cost( BuildingTypeValue::FoodCost( *row ) ), Cost( BuildingTypeValue::OreCost( *row ) ),
+				  Cost( BuildingTypeValue::PowerCost( *row ) ), out );
+	for ( int32_t i = 0; i < 3 && out.building == -1; i++ ) {
+		const int32_t b = BuildingRequiredBuilding( *row, i );
 		if ( b == -1 ) {
 			break;
 		}

@@ -36,6 +36,10 @@ struct TrainShortfall {
 	bool Any() const { return food != 0 || ore != 0 || power != 0 || atLimit || noRoom || building != -1; }
 };
 bool GetTrainShortfall( int32_t unitType, int32_t player, TrainShortfall &out );
+// The same for researching a technique (its costs after the player's cost factor, its required building) and for
+// placing a building type (its costs, its first required building not owned); no limit or population there.
+bool GetResearchShortfall( int32_t technique, int32_t player, TrainShortfall &out );
+bool GetBuildShortfall( int32_t buildingType, int32_t player, TrainShortfall &out );
 
 // A unit type of which a building queues one entry at a time.
 bool IsUniqueUnitType( int32_t unitType );

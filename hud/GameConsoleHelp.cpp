@@ -103,6 +103,13 @@ void GameConsole::ShowHelp() {
 				info->ShowBuilding( HALL_TYPE, false );
 				return;
 			}
+			ConsoleUnitView user;
+			ConsoleGearView gear;
+			if ( slot >= 0 && slot < 4 && FocusGearOfSlot( slot, user, gear ) ) {
+				// the use costs when bought: the game's description shows them where the type has them
+				info->ShowBattleGear( gear.type, gear.purchased, !gear.purchased, gear.purchased );
+				return;
+			}
 			const int32_t icon = GetSelectionKind() == KIND_ONE_UNIT ? HelpControlAt( x, y, FIRST_EFFECT_ICON, FIRST_EFFECT_ICON + 13 ) : -1;
 			if ( icon >= 0 ) {
 				const uint32_t i = static_cast<uint32_t>( icon - FIRST_EFFECT_ICON );

@@ -274,7 +274,8 @@ void GameInterface::HideHud() {
 	if ( g_GameMouseHooks.suppressCursor != nullptr ) {
 		g_GameMouseHooks.suppressCursor( true );
 	}
-	UiWindow *remembered[] = { console, infoPanel, playerPanel, minimapPanel };
+	// prepended: the console comes back over the panels, and the minimap's panel over the console's minimap control
+	UiWindow *remembered[] = { minimapPanel, console, infoPanel, playerPanel };
 	for ( UiWindow *w : remembered ) {
 		if ( IsShown( w ) ) {
 			w->Hide();

@@ -656,7 +656,7 @@ void GameMouse::Update( uint32_t time ) {
 	UpdateSpellRadiusDecal();
 	UpdateCatapultTargetDecal();
 	if ( OverInterface() ) {
-		SetCursor( 0 );
+		SetCursor( InterfaceCursor( mode ) );
 		return;
 	}
 	if ( placing ) {
@@ -807,6 +807,31 @@ bool GameMouse::IsBoxInSelectionRect( const Q_OrientedBox &b, const float rect[4
 		return false;
 	}
 	return maxY >= rect[1];
+}
+
+/*
+================
+GameMouse::InterfaceCursor
+
+Over the interface a targeting mode keeps its pointer until the order is given or cancelled; else the arrow.
+================
+*/
+int32_t GameMouse::InterfaceCursor( int32_t mode ) {
+	switch ( mode ) {
+		case MODE_GARRISON: return 16;
+		case MODE_GUARD: return 24;
+		case MODE_PATROL: return 26;
+		case MODE_ATTACK_POINT: return 23;
+		case MODE_MAP_MARKER_A: return 31;
+		case MODE_MAP_MARKER_B: return 30;
+		case MODE_CATAPULT: return 36;
+		case MODE_AIM: return 37;
+		case MODE_GATHER: return 13;
+		case MODE_REPAIR: return 27;
+		case MODE_BATTLE_GEAR:
+		case MODE_GLOBAL_SPELL: return CursorSet::KIND_TARGETING;
+		default: return 0;
+	}
 }
 
 /*

@@ -293,6 +293,8 @@ public:
 	// whose centre lies below the ground never counts.
 	static bool	   IsBoxInSelectionRect( const Q_OrientedBox &box, const float rect[4], float groundHeight,
 										 void ( *project )( const Q_Vector &point, int32_t &x, int32_t &y ) );
+	// The cursor kind over the interface in a mode: the mode's targeting pointer, the arrow (0) without one.
+	static int32_t InterfaceCursor( int32_t mode );
 	// The cursor kind over the world for a selection kind (0 to 6) and mode.
 	static int32_t HoverCursor( int32_t selectionKind, int32_t mode, const HoverFacts &facts );
 	// The cursor kind over the world from the order facts (selection kinds 1 to 4); -1 keeps the cursor.

@@ -702,7 +702,7 @@ bool SelectNextBurningBuilding( Q_Vector &position ) {
 ConsoleTraceFields
 
 The screen places (window fractions) of the local player's first living unit, first worker, first standing
-building and first standing barracks (a building that trains fighters), the console's portrait page and card kind, and the middle of card slot 0 while it shows.
+building and first standing barracks (a building that trains fighters), the console's portrait page and card kind, the middle of card slot 0 while it shows, and what the hint line cuts.
 ================
 */
 void ConsoleTraceFields( char *out, size_t size ) {
@@ -718,9 +718,12 @@ void ConsoleTraceFields( char *out, size_t size ) {
 		slot[0] = x + w * 0.5f;
 		slot[1] = y + h * 0.5f;
 	}
-	std::snprintf( out, size, "units=%u unit=%.3f,%.3f worker=%.3f,%.3f building=%.3f,%.3f barracks=%.3f,%.3f page=%d card=%d slot0=%.3f,%.3f", t.count,
+	// the hint line while it shows, and the pixels of its text that do not fit its control (-1 hidden)
+	const Q_Control *hint = c != nullptr && c->IsCreated() ? c->Control( 1879 ) : nullptr;
+	const int32_t	 hintCut = hint != nullptr && !hint->IsHidden() ? static_cast<int32_t>( hint->GetClippedTextPixels() ) : -1;
+	std::snprintf( out, size, "units=%u unit=%.3f,%.3f worker=%.3f,%.3f building=%.3f,%.3f barracks=%.3f,%.3f page=%d card=%d slot0=%.3f,%.3f hintcut=%d", t.count,
 				   t.place[0][0], t.place[0][1], t.place[1][0], t.place[1][1], t.place[2][0], t.place[2][1], t.place[3][0], t.place[3][1],
-				   c != nullptr ? c->GetPortraitPage() : -1, c != nullptr ? c->GetCardKind() : -1, slot[0], slot[1] );
+				   c != nullptr ? c->GetPortraitPage() : -1, c != nullptr ? c->GetCardKind() : -1, slot[0], slot[1], hintCut );
 }
 
 /*

@@ -1051,12 +1051,12 @@ void FormatGameMouseTrace( char *out, uint32_t size ) {
 	const Unit	 *first = g_SelectionManager.GetFirstSelected();
 	UnitState	 *state = first != nullptr ? GetUnitState( first ) : nullptr;
 	const Player *player = g_PlayerManager.GetPlayer( local );
-	std::snprintf( out, size, "units=%u buildings=%u sites=%u food=%d ore=%d placing=%d placetype=%d sel=%u order=%d selx=%d sely=%d",
+	std::snprintf( out, size, "units=%u buildings=%u sites=%u food=%d ore=%d placing=%d placetype=%d sel=%u order=%d selx=%d sely=%d mousemode=%d cursor=%d",
 				   units, buildings, sites, player != nullptr ? static_cast<int32_t>( player->food ) : -1,
 				   player != nullptr ? static_cast<int32_t>( player->ore ) : -1,
 				   g_GameMouse.IsPlacing() ? 1 : 0, g_GameMouse.GetPlacementType(), g_SelectionManager.GetUnitCount(),
 				   state != nullptr ? state->GetCurrentOrderType() : -1, first != nullptr ? static_cast<int32_t>( first->position.x ) : -1,
-				   first != nullptr ? static_cast<int32_t>( first->position.y ) : -1 );
+				   first != nullptr ? static_cast<int32_t>( first->position.y ) : -1, g_GameMouse.GetMode(), g_GameMouse.GetCursorSet().GetKind() );
 	const size_t used = std::strlen( out );
 	if ( used + 1 < size ) {
 		out[used] = ' ';

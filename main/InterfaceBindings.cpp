@@ -515,7 +515,7 @@ struct PlayTrace {
 			std::snprintf( press, sizeof( press ), "%d:%d", layout, gi.GetLastPressControl() );
 		}
 		const bool inGame = state == APP_STATE_LOCAL_GAME || state == APP_STATE_NETWORK_GAME;
-		char	   console[200] = "";
+		char	   console[256] = "";
 		char	   computers[128] = "";
 		if ( inGame ) {
 			ConsoleTraceFields( console, sizeof( console ) );

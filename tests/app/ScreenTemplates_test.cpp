@@ -1,5 +1,6 @@
 #include "AppShellFixture.h"
 
+#include "app/DisplayConfig.h"
 #include "tools/SampleData.h"
 #include "tools/SampleScreens.h"
 #include "render/device/Q_Rasterizer.h"
@@ -44,23 +45,24 @@ TEST_F( AppShellTest, SampleScreensLoadThroughTheCache ) {
 }
 
 // Every label of the game's screens fits its control, its text table's words at the font the screen names (a
-// drop-down's every item as its head would show it), at the test display's 1024 x 768: none is cut or runs
-// outside.
+// drop-down's every item as its head would show it), at 1024 x 768 and at 1280 x 1024 (the display state the game
+// starts with, as the display page writes it): none is cut or runs outside.
 TEST_F( AppShellTest, SampleScreenLabelsFitTheirControls ) {
 	std::string error;
 	ASSERT_TRUE( CopySampleData( folder.host.string(), error ) ) << error;
 	std::vector<SampleScreen> entries, cards;
 	ASSERT_TRUE( BuildSampleScreens( QZ_SOURCE_DIR "/content/screens", entries, cards, error ) ) << error;
 	EnterFolder();
-	ASSERT_TRUE( AppStartup( win::GetModuleHandle( nullptr ), window ) );
 	const struct {
-		int width, height;
-	} sizes[] = { { 1024, 768 } };
+		uint32_t width, height;
+	} sizes[] = { { 1024, 768 }, { 1280, 1024 } };
 	for ( const auto &size : sizes ) {
+		ASSERT_TRUE( WriteVideoStateFile( { size.width, size.height, 32 } ) );
+		ASSERT_TRUE( AppStartup( win::GetModuleHandle( nullptr ), window ) );
 		uint32_t w = 0, h = 0;
 		Q_Rasterizer::GetRenderAreaSize( w, h );
-		ASSERT_EQ( w, static_cast<uint32_t>( size.width ) );
-		ASSERT_EQ( h, static_cast<uint32_t>( size.height ) );
+		ASSERT_EQ( w, size.width );
+		ASSERT_EQ( h, size.height );
 		uint32_t labels = 0;
 		for ( const SampleScreen &s : entries ) {
 			UiWindow screen;
@@ -78,6 +80,6 @@ TEST_F( AppShellTest, SampleScreenLabelsFitTheirControls ) {
 			screen.Unload();
 		}
 		EXPECT_GT( labels, 100u ); // the screens' words were laid out, not an empty table
+		AppShutdown();
 	}
-	AppShutdown();
 }

@@ -168,4 +168,37 @@ TEST_F( ProductionRequirements, TheShortfallNamesWhatTheTrainingTestLacks ) {
 	EXPECT_FALSE( GetTrainShortfall( SOLDIER, 10, s ) );
 }
 
+// The research and build help: the short costs and the missing building, agreeing with the lockstep tests.
+TEST_F( ProductionRequirements, TheResearchAndBuildShortfallsAgreeWithTheirTests ) {
+	g_PlayerManager.SetCostsEnabled( true );
+	TrainShortfall s;
+	ASSERT_TRUE( GetResearchShortfall( TECHNIQUE, 1, s ) );
+	EXPECT_EQ( s.food, 190u );
+	EXPECT_EQ( s.power, 2u );
+	EXPECT_EQ( s.building, BIG );
+	ASSERT_TRUE( GetBuildShortfall( TARGET, 1, s ) );
+	EXPECT_EQ( s.food, 290u );
+	EXPECT_EQ( s.ore + s.power, 0u );
+	EXPECT_EQ( s.building, BIG );
+	const auto agrees = [&]( const char *state ) {
+		for ( int32_t player : { 0, 1 } ) {
+			TrainShortfall r, b;
+			ASSERT_TRUE( GetResearchShortfall( TECHNIQUE, player, r ) ) << state;
+			ASSERT_TRUE( GetBuildShortfall( TARGET, player, b ) ) << state;
+			EXPECT_EQ( r.Any(), !CanResearchTechnique( TECHNIQUE, player ) ) << state << ", player " << player;
+			EXPECT_EQ( b.Any(), !CanBuildBuilding( TARGET, player ) ) << state << ", player " << player;
+		}
+	};
+	agrees( "no big building" );
+	ASSERT_NE( Create( BIG, 0, 1 ), nullptr );
+	ASSERT_NE( Create( BIG, 1, 1, 80.0f, 80.0f ), nullptr );
+	agrees( "both with the big building" );
+	g_PlayerManager.SetCostsEnabled( false );
+	agrees( "costs off" );
+	EXPECT_FALSE( GetResearchShortfall( -1, 0, s ) );
+	EXPECT_FALSE( GetResearchShortfall( 69, 0, s ) );
+	EXPECT_FALSE( GetBuildShortfall( 42, 0, s ) );
+	EXPECT_FALSE( GetBuildShortfall( TARGET, 10, s ) );
+}
+
 } // namespace

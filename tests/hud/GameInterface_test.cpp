@@ -70,7 +70,7 @@ protected:
 	}
 	void TearDown() override {
 		// the panels are the fixture's windows
-		gi.console = gi.infoPanel = gi.playerPanel = gi.portraitPanel = nullptr;
+		gi.console = gi.infoPanel = gi.playerPanel = gi.portraitPanel = gi.minimapPanel = nullptr;
 		gi.chatEntry = nullptr;
 		gi.gameOverPanel = nullptr;
 		gi.messageDialog = nullptr;
@@ -114,20 +114,25 @@ TEST_F( GameInterfaceTest, PushScreenTwiceLeavesTheStackAlone ) {
 TEST_F( GameInterfaceTest, HideHudTwiceThenShowHudRestoresEachPanelOnce ) {
 	gi.console = Make( "console", Region( 0, 0.8f, 1, 1 ) );
 	gi.infoPanel = Make( "info", Region( 0.8f, 0, 1, 0.2f ) );
+	gi.minimapPanel = Make( "minimap", Region( 0, 0.8f, 0.2f, 1 ) );
 	gi.PushScreen( gi.infoPanel, false );
 	gi.PushScreen( gi.console, false );
+	gi.PushScreen( gi.minimapPanel, false );
 	TakeLog();
 	gi.HideHud();
 	gi.HideHud();
 	EXPECT_EQ( g_WindowStack.GetCount(), 0u );
-	EXPECT_EQ( gi.hiddenPanels.GetCount(), 2u );
+	EXPECT_EQ( gi.hiddenPanels.GetCount(), 3u );
 	EXPECT_TRUE( gi.console->IsHidden() );
 	gi.ShowHud();
-	EXPECT_EQ( g_WindowStack.GetCount(), 2u );
-	EXPECT_EQ( WindowManager::GetTopWindow(), gi.console ) << "the console ends on top";
+	EXPECT_EQ( g_WindowStack.GetCount(), 3u );
+	// the minimap's panel lies over the console's strip: it must come back above it to keep its clicks
+	EXPECT_EQ( WindowManager::GetTopWindow(), gi.minimapPanel ) << "the minimap ends on top";
+	EXPECT_EQ( WindowManager::GetWindowAtPoint( 0.1f, 0.9f ), gi.minimapPanel );
+	EXPECT_EQ( WindowManager::GetWindowAtPoint( 0.5f, 0.9f ), gi.console );
 	EXPECT_FALSE( gi.console->IsHidden() );
 	EXPECT_EQ( gi.hiddenPanels.GetCount(), 0u );
-	EXPECT_EQ( TakeLog(), ( std::vector<std::string>{ "console exit", "info exit", "info init", "console init" } ) );
+	EXPECT_EQ( TakeLog(), ( std::vector<std::string>{ "minimap exit", "console exit", "info exit", "info init", "console init", "minimap init" } ) );
 }
 
 TEST_F( GameInterfaceTest, DoubleClickBoundsAreInclusive ) {

@@ -256,6 +256,48 @@ TEST_F( GameMouseTest, AScrollingFrameDoesNoHoverWork ) {
 	EXPECT_EQ( mouse.GetCursorSet().GetKind(), 6 ) << "kind 9 by the drag direction";
 }
 
+TEST_F( GameMouseTest, OverTheInterfaceATargetingModeKeepsItsPointerUntilItEnds ) {
+	struct Case {
+		int32_t mode, kind;
+	};
+	const Case cases[] = {
+		{ GameMouse::MODE_NONE, 0 },
+		{ GameMouse::MODE_GARRISON, 16 },
+		{ GameMouse::MODE_GUARD, 24 },
+		{ GameMouse::MODE_PATROL, 26 },
+		{ GameMouse::MODE_ATTACK_POINT, 23 },
+		{ GameMouse::MODE_MAP_MARKER_A, 31 },
+		{ GameMouse::MODE_MAP_MARKER_B, 30 },
+		{ GameMouse::MODE_CATAPULT, 36 },
+		{ GameMouse::MODE_AIM, 37 },
+		{ GameMouse::MODE_GATHER, 13 },
+		{ GameMouse::MODE_REPAIR, 27 },
+		{ GameMouse::MODE_BATTLE_GEAR, CursorSet::KIND_TARGETING },
+		{ GameMouse::MODE_GLOBAL_SPELL, CursorSet::KIND_TARGETING },
+	};
+	// the guard and catapult modes last while the selection can take them
+	const GameMouseMarkerServices saved = g_GameMouseMarkerServices;
+	g_GameMouseMarkerServices.syncSelectionHasUnits = [] { return true; };
+	g_GameMouseMarkerServices.syncBuildingHasCatapult = [] { return true; };
+	world.selectionKind = 4;
+	world.overInterface = true;
+	mouse.OnMouseMove( 500, 700 );
+	uint32_t now = 16;
+	for ( const Case &c : cases ) {
+		mouse.SetMode( c.mode );
+		mouse.Update( now += 16 );
+		EXPECT_EQ( mouse.GetCursorSet().GetKind(), c.kind ) << "mode " << c.mode;
+	}
+	// the attack button pressed on the console: its pointer while the pointer stays there, the arrow once cancelled
+	mouse.BeginTargetingMode( GameMouse::MODE_ATTACK_POINT );
+	mouse.Update( now += 16 );
+	EXPECT_EQ( mouse.GetCursorSet().GetKind(), 23 );
+	mouse.ResetMode();
+	mouse.Update( now += 16 );
+	EXPECT_EQ( mouse.GetCursorSet().GetKind(), 0 );
+	g_GameMouseMarkerServices = saved;
+}
+
 TEST_F( GameMouseTest, TheWheelTiltsWithinTheBand ) {
 	struct Case {
 		float	pitch;
