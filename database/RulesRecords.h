@@ -206,7 +206,7 @@ struct BattleGearTypeRecord : public DatabaseRecord {
 	int32_t	 field19;
 	int32_t	 field20; // must be purchased (0: marked as purchased for every player and unit when they are reset)
 	int32_t	 field21;
-	int32_t	 field22;
+	int32_t	 field22; // card slot (0 to 3) of the unit card's gear button that shows it, -1 none
 	int32_t	 field23;
 	int32_t	 field24;
 

@@ -215,14 +215,15 @@ void ObjectiveTree::AddNewItemHint( int32_t kind, int32_t type, uint32_t time ) 
 	if ( type == -1 ) {
 		return;
 	}
-	int32_t textId = -1, icon = -1;
-	if ( g_ObjectiveServices.getNewItem != nullptr ) {
-		g_ObjectiveServices.getNewItem( kind, type, textId, icon );
+	Q_String text;
+	int32_t	 icon = -1;
+	if ( g_ObjectiveServices.getNewItem != nullptr && !g_ObjectiveServices.getNewItem( kind, type, text, icon ) ) {
+		text = Q_String();
+		icon = -1;
 	}
 	Hint &h = hints[0];
 	h.start = time;
 	h.shown = true;
-	const Q_String text = Text( textId );
 	if ( g_ObjectiveServices.setHintText != nullptr ) {
 		g_ObjectiveServices.setHintText( 0, text, icon );
 	}

@@ -31,9 +31,9 @@ struct ObjectiveServices {
 	void	( *playSound )( int32_t sound ) = nullptr;
 	void	( *postNotice )( const Q_String &text ) = nullptr;			// the notices overlay, default colour
 	void	( *appendHintHistory )( const Q_String &text ) = nullptr;	// the objectives screen's list
-	// A new-item row: kind 0 unit, 1 global spell, 2 battle gear, 3 building, 4 technique; its text id and
-	// icon (-1 none); false for a type without a row.
-	bool	( *getNewItem )( int32_t kind, int32_t type, int32_t &textId, int32_t &icon ) = nullptr;
+	// A new-item row: kind 0 unit, 1 global spell, 2 battle gear, 3 building, 4 technique; its text (empty:
+	// none) and icon (-1 none); false for a type without a row.
+	bool	( *getNewItem )( int32_t kind, int32_t type, Q_String &text, int32_t &icon ) = nullptr;
 	// The console's hint controls: which 0 new item, 1 hint text; shown, enabled and hidden as the fade goes.
 	void	( *setHintText )( int32_t which, const Q_String &text, int32_t icon ) = nullptr;
 	void	( *applyHint )( int32_t which, float alpha, bool visible ) = nullptr;

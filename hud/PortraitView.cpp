@@ -17,18 +17,13 @@ namespace {
 const uint32_t CLEAR_DEPTH_AND_STENCIL = 6;
 
 Unit *ResolveUnit( uint32_t handle ) {
-	if ( g_PortraitServices.resolveUnit != nullptr ) {
-		return g_PortraitServices.resolveUnit( handle );
-	}
 	BaseObject *object = g_ObjectHandlePools.ResolveBaseObject( ObjectHandle( handle ) );
 	return object != nullptr && object->IsUnit() && !object->IsReleased() ? static_cast<Unit *>( object ) : nullptr;
 }
 
 void ScreenSize( uint32_t &width, uint32_t &height ) {
 	width = height = 0;
-	if ( g_PortraitServices.getScreenSize != nullptr ) {
-		g_PortraitServices.getScreenSize( width, height );
-	} else if ( Q_Rasterizer::IsInitialised() ) {
+	if ( Q_Rasterizer::IsInitialised() ) {
 		Q_Rasterizer::GetRenderAreaSize( width, height );
 	}
 }

@@ -26,13 +26,10 @@ struct PortraitRect {
 	float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
 };
 
-// clang-format off
 struct PortraitServices {
-	Unit		*( *resolveUnit )( uint32_t handle );			// null: the handle pools'
-	void		( *animateUnit )( Unit &unit, uint32_t time );	// the unit's per-frame visual update; null: none
-	void		( *getScreenSize )( uint32_t &width, uint32_t &height ); // null: the render area
+	// The unit's per-frame visual update (its model's animation among it); null: none.
+	void ( *animateUnit )( Unit &unit, uint32_t time );
 };
-// clang-format on
 
 extern PortraitServices g_PortraitServices;
 

@@ -47,8 +47,6 @@ namespace {
 constexpr int32_t OBSERVER_TEAM = 10;
 constexpr int32_t PLACE_OF_POWER_ICON = 1275;
 
-void ( *s_DrawLastLayer )() = nullptr;
-
 GameConsole *Console() { return static_cast<GameConsole *>( g_GameInterface.console ); }
 
 // The side record's drag-box colours: red, green and blue bytes of the outer corners, then of the inner ones.
@@ -268,9 +266,15 @@ Unit *SelectedUnitByHandle( uint32_t handle ) {
 	return nullptr;
 }
 
-// A gear's place on the unit card: where its type stands among the unit type's four battle-gear slots, so no two
-// of a unit's gear share a place; gear the type does not carry by default (given by a script) has none (-1).
+// A gear's place on the unit card: its type's card slot (0 to 3), so that gear a script gives has its place too;
+// a type row without one takes where the gear stands among the unit type's four battle-gear fields (-1 none).
 int32_t GearCardSlot( const Unit &unit, int32_t gearType ) {
+	if ( const BattleGearTypeRecord *row = GetBattleGearRow( gearType ) ) {
+		const int32_t slot = BattleGearFields::CardSlot( *row );
+		if ( slot >= 0 && slot < 4 ) {
+			return slot;
+		}
+	}
 	const UnitTypeRecord *t = unit.GetTypeRecord();
 	for ( int32_t i = 0; t != nullptr && gearType >= 0 && i < 4; i++ ) {
 		if ( UnitTypeValue::DefaultGear( *t, i ) == gearType ) {
@@ -437,6 +441,7 @@ void BindServices() {
 	s.canUpgradeBuilding = CanUpgradeBuilding;
 	s.openInGameMenu = [] {};
 	s.setCursorSide = []( int32_t side ) { g_GameMouse.GetCursorSet().SetSide( side ); };
+	s.clearPerTypeCursors = [] { g_UnitManager.ClearCycleCursors(); };
 	s.getMousePosition = []( float &x, float &y ) {
 		g_GameInterface.GetMouseRelative( x, y );
 		return true;
@@ -763,13 +768,6 @@ void BindGameConsole() {
 		s.applyCamera = []( bool fullScreen ) {
 			s_ApplyCamera( fullScreen );
 			MeasureTracePlaces();
-		};
-	}
-	if ( s.drawInterfaceLastLayer != nullptr && s_DrawLastLayer == nullptr ) {
-		s_DrawLastLayer = s.drawInterfaceLastLayer;
-		s.drawInterfaceLastLayer = [] {
-			s_DrawLastLayer();
-			g_IconSpritePool.Draw();
 		};
 	}
 }

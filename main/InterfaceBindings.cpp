@@ -30,6 +30,7 @@
 #include "buildings/BuildingHurtWatch.h"
 #include "buildings/BuildingManager.h"
 #include "hud/CinematicTextOverlay.h"
+#include "hud/DialoguePortraitPanel.h"
 #include "hud/GameFonts.h"
 #include "hud/GameCamera.h"
 #include "hud/GameInterface.h"
@@ -55,6 +56,7 @@
 #include "ui/InterfaceRenderer.h"
 #include "ui/Q_ListControl.h"
 #include "ui/WindowManager.h"
+#include "units/UnitTypeFields.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -79,6 +81,15 @@ bool InterfaceText( int32_t id, Q_String &out ) {
 		s_InterfaceTexts = Q_TextTable::Acquire( TEXT_TABLE_INTERFACE );
 	}
 	return s_InterfaceTexts != nullptr && id >= 0 && s_InterfaceTexts->data->GetText( static_cast<uint32_t>( id ), out );
+}
+
+constexpr int32_t SIDE_TABLE = 19;
+
+// The side record's announcer line for a victory (field 56) or a defeat (field 57); -1 none.
+int32_t AnnouncerSound( int32_t side, bool victory ) {
+	const SideRecord *row = DbRowChecked<SideRecord>( SIDE_TABLE, side );
+	return row == nullptr ? -1 : victory ? row->field56 :
+										   row->field57;
 }
 
 bool OverlaysOff() { return g_GameInterface.gameMenuOpen != 0; }
@@ -108,6 +119,7 @@ void BindInterfaceServices() {
 	g.setMusicVolume = []( float volume ) { g_AudioManager.SetMusicSystemVolume( volume, 0.0f ); };
 	g.playSound = []( int32_t sound ) { g_AudioManager.PlaySound( sound, -1.0f, 0.0f ); };
 	g.playNotice = []( int32_t sound ) { g_AudioManager.PlayNotice( sound, true ); };
+	g.getAnnouncerSound = AnnouncerSound;
 	g.stopAllSounds = []( float fade ) { g_AudioManager.StopAllSounds( fade ); };
 	g.getMessageText = InterfaceText;
 
@@ -561,6 +573,20 @@ struct PlayTrace {
 							   g_TurnController.gameOver ? 1 : 0 );
 			} else {
 				std::snprintf( fields + used, sizeof( fields ) - used, " timeleft=- over=%d", g_TurnController.gameOver ? 1 : 0 );
+			}
+		}
+		// in a game: the middle of the right dialogue portrait while it shows a unit (fractions), else "-"
+		if ( inGame ) {
+			const size_t				 used = std::strlen( fields );
+			const DialoguePortraitPanel *panel = GetDialoguePortraitPanel();
+			const PortraitView			*right = panel != nullptr && WindowManager::IsWindowOpen( panel ) ? &const_cast<DialoguePortraitPanel *>( panel )->GetRightView() : nullptr;
+			if ( right != nullptr && right->enabled && right->GetActor() != nullptr && areaWidth != 0 && areaHeight != 0 ) {
+				const Q_Viewport &v = right->GetView().viewport;
+				std::snprintf( fields + used, sizeof( fields ) - used, " portrait=%.3f,%.3f",
+							   ( static_cast<float>( v.x ) + static_cast<float>( v.width ) * 0.5f ) / static_cast<float>( areaWidth ),
+							   ( static_cast<float>( v.y ) + static_cast<float>( v.height ) * 0.5f ) / static_cast<float>( areaHeight ) );
+			} else {
+				std::snprintf( fields + used, sizeof( fields ) - used, " portrait=-" );
 			}
 		}
 		// the game-over state's held world: the first step it stood still in (its recording ended before it)

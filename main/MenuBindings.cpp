@@ -498,6 +498,7 @@ void BindMenus() {
 	g.introSkip = [] { g_MenuManager.SkipIntro(); };
 	g.updateMenuLayouts = [] { g_MenuManager.UpdateScreenLayouts(); };
 	g.enterMenuState = []( int32_t state ) { g_MenuManager.EnterState( state ); };
+	g.setMenuExitFlag = [] { g_MenuManager.exitChosen = true; };
 
 	g_GameInitServices.postMenuRequests = [] { g_MenuManager.PostLoaderRequests(); };
 
@@ -560,6 +561,7 @@ void UnbindMenus() {
 	g.introSkip = nullptr;
 	g.updateMenuLayouts = nullptr;
 	g.enterMenuState = nullptr;
+	g.setMenuExitFlag = nullptr;
 	g_GameInitServices.postMenuRequests = nullptr;
 	MapCatalogue::Clear();
 	g_MapCatalogueServices = MapCatalogueServices();

@@ -19,16 +19,21 @@
 #include "hud/GameCamera.h"
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
+#include "hud/IconSpritePool.h"
+#include "hud/InfoPanel.h"
 #include "hud/Minimap.h"
 #include "hud/MinimapPanel.h"
 #include "hud/MinimapView.h"
 #include "hud/Objectives.h"
+#include "hud/PortraitView.h"
 #include "hud/ScriptCamera.h"
 #include "hud/SelectionManager.h"
 #include "main/ConsoleBindings.h"
 #include "menus/MenuManager.h"
 #include "net/CommandServices.h"
 #include "net/GameCommandQueue.h"
+#include "powers/BattleGearManager.h"
+#include "powers/GlobalSpellManager.h"
 #include "powers/PlaceOfPowerManager.h"
 #include "platform/win/Clock.h"
 #include "render/device/Q_Rasterizer.h"
@@ -38,6 +43,7 @@
 #include "ui/Q_TextControl.h"
 #include "ui/WindowManager.h"
 #include "units/Unit.h"
+#include "units/UnitHealth.h"
 #include "units/UnitManagerClass.h"
 #include "units/UnitServices.h"
 #include "world/FlammableObject.h"
@@ -363,6 +369,8 @@ void BindView() {
 	v.getMenuState = [] { return g_MenuManager.GetState(); };
 	v.getResolution = []( uint32_t &w, uint32_t &h ) { Q_Rasterizer::GetRenderAreaSize( w, h ); };
 	v.getTickCount = [] { return static_cast<uint32_t>( win::GetTickCount() ); };
+	v.drawIconSprites = [] { g_IconSpritePool.Draw(); };
+	g_PortraitServices.animateUnit = []( Unit &unit, uint32_t time ) { unit.UpdateRenderOnce( time ); };
 	v.centreCamera = []( float x, float y ) { g_GameCamera.CentreOn( x, y ); };
 	v.getCameraTarget = []( float &x, float &y ) {
 		if ( !g_GameCamera.IsActive() ) {
@@ -472,8 +480,74 @@ void ApplyHint( int32_t which, float alpha, bool visible ) {
 	}
 }
 
+// A new item's name and picture from its type's row: a unit's portrait, a spell's panel image, a gear's card
+// image, a building's icon, a technique's card icon (techniques have no name of their own).
+bool NewItem( int32_t kind, int32_t type, Q_String &text, int32_t &icon ) {
+	text = Q_String();
+	icon = -1;
+	switch ( kind ) {
+		case 0: {
+			const UnitTypeRecord *row = ProducedUnitRow( type );
+			if ( row == nullptr ) {
+				return false;
+			}
+			text = row->field4;
+			icon = UnitHealthValue::PortraitImage( *row );
+			return true;
+		}
+		case 1: {
+			const NameTwentyValueRecord *row = GetGlobalSpellRow( type );
+			if ( row == nullptr ) {
+				return false;
+			}
+			// the spell panel's images: spells 0 to 9
+			constexpr int32_t SPELL_IMAGES[10] = { 1227, 1251, 1239, 1242, 1245, 1254, 1248, 1233, 1230, 1236 };
+			text = row->field3;
+			icon = type >= 0 && type < 10 ? SPELL_IMAGES[type] : -1;
+			return true;
+		}
+		case 2: {
+			const BattleGearTypeRecord *row = GetBattleGearRow( type );
+			if ( row == nullptr ) {
+				return false;
+			}
+			text = row->field3;
+			icon = BattleGearFields::InactiveIcon( *row );
+			return true;
+		}
+		case 3: {
+			const BuildingTypeRecord *row = BuildingTypeRow( type );
+			if ( row == nullptr ) {
+				return false;
+			}
+			text = row->field3;
+			icon = row->field91;
+			return true;
+		}
+		case 4: {
+			const TechniqueTypeRecord *row = TechniqueRow( type );
+			if ( row == nullptr ) {
+				return false;
+			}
+			icon = row->field45;
+			return true;
+		}
+		default: return false;
+	}
+}
+
+// A script takes the objectives slide-out away: the information panel's box goes first.
+void PopObjectivesScreen() {
+	if ( InfoPanel *panel = g_GameInterface.GetInfoPanel() ) {
+		panel->Update();
+	}
+	MenuManager::PopObjectivesScreen();
+}
+
 void BindObjectives() {
 	ObjectiveServices &o = g_ObjectiveServices;
+	o.getNewItem = NewItem;
+	o.popObjectivesScreen = PopObjectivesScreen;
 	o.setHintText = SetHintText;
 	o.applyHint = ApplyHint;
 	o.getText = InterfaceText;
@@ -496,6 +570,21 @@ void UpdateInterfaceAndMinimap( uint32_t now ) {
 	g_ConsoleAlerts.UpdateMinimapFlashes( frame );
 	g_Objectives.UpdateHints( g_GameClock.GetGameTime() );
 	g_ConsoleAlerts.SetNow( frame );
+}
+
+// Each enabled portrait's actor brought to the frame (animated wherever it stands).
+void DrawPortraits() {
+	DialoguePortraitPanel *p = GetDialoguePortraitPanel();
+	if ( p == nullptr || !p->IsCreated() ) {
+		return;
+	}
+	const uint32_t now = g_GameClock.GetRenderTime();
+	PortraitView  *views[2] = { &p->GetRightView(), &p->GetLeftView() };
+	for ( PortraitView *v : views ) {
+		if ( v->enabled ) {
+			v->Update( now );
+		}
+	}
 }
 
 void ( *s_FinishSetUp )( bool ) = nullptr;
@@ -541,25 +630,16 @@ void BindMinimap() {
 	AppShellServices &s = g_AppServices;
 	// the frame after the window was activated again
 	s.refreshMinimap = [] { g_Minimap.Refresh( true ); };
+	// the console's draw pass: its timed icons, then the minimap's marks (a level without a minimap: the icons)
 	s.drawConsoleMarkers = [] {
 		if ( g_Minimap.IsInitialised() ) {
 			g_MinimapView.Draw();
+		} else {
+			g_IconSpritePool.Draw();
 		}
 	};
 	s.drawConsoleOverlay = [] { g_MinimapView.DrawSelectionBox(); };
-	s.drawPortraits = [] {
-		DialoguePortraitPanel *p = GetDialoguePortraitPanel();
-		if ( p == nullptr || !p->IsCreated() ) {
-			return;
-		}
-		const uint32_t now = g_GameClock.GetRenderTime();
-		PortraitView  *views[2] = { &p->GetRightView(), &p->GetLeftView() };
-		for ( PortraitView *v : views ) {
-			if ( v->enabled ) {
-				v->Update( now );
-			}
-		}
-	};
+	s.drawPortraits = DrawPortraits;
 	g_GameInterfaceServices.createMinimapPanel = []() -> UiWindow * {
 		MinimapPanel *panel = new MinimapPanel();
 		if ( !panel->CreatePanel() ) {
@@ -593,6 +673,7 @@ void BindMinimap() {
 void UnbindMinimap() {
 	UnbindAlerts();
 	g_MinimapViewServices = MinimapViewServices();
+	g_PortraitServices = PortraitServices();
 	g_CommandServices.showRallyPoints = nullptr;
 	s_RallyBuilding = 0xFFFFFFFFu;
 	g_ObjectiveServices = ObjectiveServices();

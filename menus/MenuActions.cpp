@@ -425,3 +425,23 @@ void MenuManager::StartProfilePlaylist() {
 void MenuManager::OpenObjectivesFromConsole() { OpenFromConsole( OpenObjectivesLog ); }
 
 void MenuManager::OpenInGameMenuFromConsole() { OpenFromConsole( OpenInGameMenu ); }
+
+namespace {
+
+void CloseRestingSlideOut() {
+	if ( MenuManager::IsSlideOutHidden() ) {
+		EnableUserControl();
+		return;
+	}
+	if ( g_MenuServices.closeSlideOut != nullptr ) {
+		g_MenuServices.closeSlideOut();
+	}
+	g_MenuManager.QueueCall( EnableUserControl, MenuManager::IsSlideOutHidden, 1 );
+}
+
+} // namespace
+
+void MenuManager::PopObjectivesScreen() {
+	g_GameInterface.inputEnabled = 0;
+	g_MenuManager.QueueCall( CloseRestingSlideOut, MenuManager::IsSlideOutClosed, 1 );
+}

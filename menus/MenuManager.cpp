@@ -163,7 +163,7 @@ void MenuManager::Reset() {
 		screens[i] = registered[i] = nullptr;
 	}
 	menuMusicStarts = 0;
-	returnToMissionList = tutorialList = commandLineMultiplayer = false;
+	returnToMissionList = tutorialList = commandLineMultiplayer = exitChosen = false;
 	titleClicked = false;
 	clickTime = 0;
 	messageText = -1;

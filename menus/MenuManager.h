@@ -215,6 +215,8 @@ public:
 	bool returnToMissionList = false;
 	bool tutorialList = false;
 	bool commandLineMultiplayer = false;
+	// The game-over panel chose to leave the program: the objectives log no longer opens.
+	bool exitChosen = false;
 
 	// Screen table
 	void		 InitScreenTable();
@@ -262,6 +264,9 @@ public:
 	static void StartProfilePlaylist();
 	static void OpenObjectivesFromConsole();
 	static void OpenInGameMenuFromConsole();
+	// A script takes the objectives slide-out away: input off, the slide-out closed once it rests, input on
+	// again once it is hidden.
+	static void PopObjectivesScreen();
 
 	// The intro, title and exit sequence
 	void		 StartLogo();

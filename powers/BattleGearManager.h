@@ -56,6 +56,8 @@ struct BattleGearFields {
 	static int32_t PurchaseFood( const BattleGearTypeRecord &r ) { return r.field17; }
 	static bool	   UseCostsApply( const BattleGearTypeRecord &r ) { return r.field18 != 0; }
 	static bool	   MustBePurchased( const BattleGearTypeRecord &r ) { return r.field20 != 0; }
+	// The unit card's gear button (0 to 3) that shows gear of the type; -1 none.
+	static int32_t CardSlot( const BattleGearTypeRecord &r ) { return r.field22; }
 };
 
 // The row of a gear type; null outside 0 to 59 or for an absent row.

@@ -687,6 +687,9 @@ public:
 	// ==== presentation (picture and sound of the local machine) ====
 	// The frame's update of a unit in view at render time t: opacity, drawn transform, decal, splash, silhouette.
 	void	  UpdateRender( uint32_t renderTime );
+	// The same for a unit shown elsewhere (a dialogue portrait), off screen too: nothing when the frame's pass
+	// already moved it to that time.
+	void	  UpdateRenderOnce( uint32_t renderTime );
 	void	  UpdateSelectionAlpha( bool visible );
 	void	  ComputeModelAlpha( uint32_t renderTime );
 	void	  RenderMotion( uint32_t renderTime );

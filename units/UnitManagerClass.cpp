@@ -643,6 +643,17 @@ Unit *UnitManagerClass::CycleIdleUnit( int32_t player, int32_t type, bool worker
 	return nullptr;
 }
 
+void UnitManagerClass::ClearCycleCursors() {
+	for ( int32_t p = 0; p < NUM_PLAYERS; p++ ) {
+		for ( Unit::Chain &c : typeChains[p] ) {
+			c.cyclePosition = 0;
+		}
+		for ( Unit::Chain &c : workerChains[p] ) {
+			c.cyclePosition = 0;
+		}
+	}
+}
+
 // ---- players ----
 
 Unit *UnitManagerClass::GetFirstPlayerUnit( int32_t player, Unit **iterator ) const {

@@ -169,6 +169,8 @@ public:
 	bool			   IsInWorkerChain( int32_t player, int32_t task, const Unit *unit ) const;
 	Unit			  *FindIdleUnit( int32_t player, int32_t type, bool workers ) const;
 	Unit			  *CycleIdleUnit( int32_t player, int32_t type, bool workers );
+	// Every chain's cycling position back to its start.
+	void			   ClearCycleCursors();
 	const Unit::Chain *GetTypeChain( int32_t player, int32_t type ) const;
 	const Unit::Chain *GetWorkerChain( int32_t player, int32_t task ) const;
 

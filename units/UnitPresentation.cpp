@@ -173,6 +173,13 @@ void Unit::UpdateRender( uint32_t renderTime ) {
 	UpdateSilhouette();
 }
 
+void Unit::UpdateRenderOnce( uint32_t renderTime ) {
+	if ( renderTime == lastRenderTime ) {
+		return;
+	}
+	UpdateRender( renderTime );
+}
+
 /*
 ================
 Unit::UpdateSelectionAlpha

@@ -211,6 +211,7 @@ void AddObjectives( BattleScriptInterface *script ) {
 	script->SetCurrentHighlightedObjective( OBJECTIVE_HOLD_GATE );
 	script->AddObjectivesText( OBJECTIVE_HOLD_GATE, OBJECTIVE_WAVE );
 	script->AddHintText( HINT_TRAIN );
+	script->AddNewUnitHint( REINFORCEMENT_TYPE );
 	script->TextMessage( Name( "Train swordsmen at the barracks before the war party comes." ), Q_Color( 1.0f, 1.0f, 0.6f, 1.0f ) );
 }
 
