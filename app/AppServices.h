@@ -210,7 +210,6 @@ struct AppShellServices {
 	void		( *rebuildVisibility )();					// both object visibility cullers
 	void		( *updateUnits )( uint32_t renderTime );
 	void		( *updateMagicRadius )( uint32_t renderTime );		// and the places of power
-	void		( *updateCatapults )( uint32_t renderTime );
 	void		( *updateWeather )( uint32_t renderTime );
 	void		( *updateLevelScriptData )( uint32_t renderTime );
 	void		( *updateLevelAndSky )( uint32_t renderTime );		// clouds, wind, level, sky dome, corruption
@@ -224,7 +223,6 @@ struct AppShellServices {
 	bool		( *getFogOfWarColor )( Q_Color & color );		// false: no fog of war
 	bool		( *isGameCameraActive )();
 	void		( *getCameraEye )( bool gameCamera, Q_Vector & eye );
-	void		( *drawWorld )( bool game );				// a renderer of the whole world in one pass (tests)
 	void		( *drawSkyBox )();
 	void		( *setSkyDomeEye )( const Q_Vector & eye );
 	void		( *drawSkyDome )();
@@ -232,11 +230,9 @@ struct AppShellServices {
 	void		( *setUpTimeOfDayLight )();
 	void		( *fillGrassInfluence )();					// the unit influence grid of the grass
 	void		( *drawGrass )();
-	void		( *drawBuildings )();
 	void		( *drawVisualBuildings )( int32_t pass );		// passes 1 to 6
 	void		( *drawBoneControllers )();
 	void		( *drawPlacementPreviews )( int32_t pass );		// passes 1 to 4
-	void		( *drawMapObjects )();
 	void		( *sortVisualObjects )();					// per-frame update and sorting into render lists
 	void		( *drawVisualObjects )( int32_t list );			// lists 1 to 5
 	void		( *flushWorldModels )();

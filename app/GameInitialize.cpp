@@ -27,6 +27,7 @@ uint8_t				 g_FirstStepPending = 0;
 uint8_t				 g_CommandHold = 0;
 uint32_t			 g_StartGameTime = 0;
 GameInitServices	 g_GameInitServices = {};
+GameInitStepObserver g_GameInitStepObserver = nullptr;
 
 // The game's generators live in app, so their re-seed is bound here.
 [[maybe_unused]] static const bool s_ReseedBound = ( g_GameInitServices.reseedRandom = ReseedGameRandom, true );
@@ -78,8 +79,8 @@ Observe
 ================
 */
 static void Observe( const char *step ) {
-	if ( g_GameInitServices.observe != nullptr ) {
-		g_GameInitServices.observe( step );
+	if ( g_GameInitStepObserver != nullptr ) {
+		g_GameInitStepObserver( step );
 	}
 }
 

@@ -132,7 +132,6 @@ struct GameInitServices {
 	void		( *postMenuRequests )();									// the menus' music action and screens built ahead
 	void		( *setLocalPlayerSlot )( int32_t slot );
 	void		( *startingUnits )();										// GameInit_StartingUnits
-	void		( *observe )( const char *step );							// tests watch the order of the steps
 	void		( *setSlotOrder )();										// start positions handed out in slot order
 	void		( *enableGameCommands )();									// command executors and the game view port
 	void		( *clearPlayerValues )();									// campaign and mission games: per-player value
@@ -144,6 +143,11 @@ struct GameInitServices {
 // clang-format on
 
 extern GameInitServices g_GameInitServices;
+
+// Called with each step's name as it starts, on the loader thread: the seam by which tests watch the order of the
+// steps. No service of the game; the game sets none.
+typedef void ( *GameInitStepObserver )( const char *step );
+extern GameInitStepObserver g_GameInitStepObserver;
 
 // The loader job: returns at once unless the loading flag is set; clears it when done.
 void		GameInitialize( uintptr_t savedGame, uintptr_t unused );

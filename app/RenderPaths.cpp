@@ -114,7 +114,6 @@ void MainFrame::UpdateWorldVisuals( uint32_t renderTime, bool game ) {
 	APP_PASS( updateFogDisplay );
 	APP_PASS( updateUnits, renderTime );
 	APP_PASS( updateMagicRadius, renderTime );
-	APP_PASS( updateCatapults, renderTime );
 	APP_PASS( updateWeather, renderTime );
 	APP_PASS( updateLevelScriptData, renderTime );
 	if ( game ) {
@@ -221,14 +220,12 @@ void MainFrame::DrawSolidWorld( bool game ) {
 	Q_Rasterizer::EnableStencilBuffer( true );
 	Q_Rasterizer::SetStencilCompare( CMP_ALWAYS );
 	Q_Rasterizer::SetOnStencilPassMode( STENCILOP_INCRSAT );
-	APP_PASS( drawBuildings );
 	APP_PASS( drawVisualBuildings, 1 );
 	APP_PASS( drawBoneControllers );
 	APP_PASS( drawVisualBuildings, 2 );
 	APP_PASS( drawVisualBuildings, 3 );
 	APP_PASS( drawPlacementPreviews, 1 );
 	APP_PASS( drawPlacementPreviews, 2 );
-	APP_PASS( drawMapObjects );
 	Flush();
 	APP_PASS( sortVisualObjects );
 	Flush();
@@ -468,8 +465,6 @@ void MainFrame::RenderWorld( uint32_t now, bool game ) {
 		Q_Color previous;
 		Q_Rasterizer::SetFogColor( fogColor, previous );
 	}
-	APP_PASS( drawWorld, game );
-
 	DrawSkyAndGrass( game );
 	DrawSolidWorld( game );
 	DrawObjects( game );

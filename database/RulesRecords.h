@@ -219,7 +219,7 @@ struct UnitGeneratorTypeRecord : public DatabaseRecord {
 	Q_String field3;
 	int32_t	 field4; // unit type that the generator creates (index of table 24)
 	int32_t	 field5; // the kind's creatures turn by the small fixed step
-	int32_t	 field6;
+	int32_t	 field6; // the kind's creatures splash in water
 	int32_t	 field7;
 	int32_t	 field8;
 	int32_t	 field9;

@@ -181,6 +181,10 @@ void BindAudioGame() {
 	presentation.isSoundPlaying = []( uint32_t cue ) { return A().IsSoundPlaying( cue ); };
 	presentation.setSoundPosition = []( uint32_t cue, const Q_Vector &p ) { A().SetSoundPosition( cue, p ); };
 	presentation.stopSound = []( uint32_t cue, float fade ) { A().StopSound( cue, fade ); };
+	presentation.soundPlays = []( int32_t sound ) {
+		Q_SoundDefinition definition;
+		return AudioManager::GetSoundDefinition( sound, definition );
+	};
 
 	g_ProjectileServices.playSound3D = []( int32_t sound, const Q_Vector &p, float volume, float minimum, float maximum ) {
 		A().PlaySound3D( sound, p, 0.0f, volume, minimum, maximum );
@@ -256,6 +260,7 @@ void UnbindAudioGame() {
 	presentation.isSoundPlaying = nullptr;
 	presentation.setSoundPosition = nullptr;
 	presentation.stopSound = nullptr;
+	presentation.soundPlays = nullptr;
 	g_ProjectileServices.playSound3D = nullptr;
 	BuildingServices &buildings = g_BuildingServices;
 	buildings.playUnitResponse = nullptr;

@@ -4,6 +4,8 @@
 #include "app/DisplaySettings.h"
 #include "app/GameClock.h"
 #include "app/GameInitialize.h"
+#include "app/GameOptions.h"
+#include "app/MainFrame.h"
 #include "app/TurnController.h"
 #include "app/TurnServices.h"
 #include "audio/AudioManager.h"
@@ -190,6 +192,11 @@ BindCameras
 */
 void BindCameras() {
 	GameCameraServices &c = g_GameCameraServices;
+	// the clocks, the frame counter and the option the cameras read; tests put their own in place
+	c.getTime = [] { return g_GameClock.GetRenderTime(); };
+	c.isClockPaused = [] { return g_GameClock.IsPaused(); };
+	c.getFramesPerSecond = [] { return g_PerformanceStats.frameRate.GetFramesPerSecond(); };
+	c.getScrollSpeed = [] { return g_GameOptions.scrollSpeed; };
 	c.getMargins = []( float margins[4] ) {
 		for ( int i = 0; i < 4; i++ ) {
 			margins[i] = s_DefaultMargins[i];
@@ -199,6 +206,16 @@ void BindCameras() {
 	c.canFollow = CanFollow;
 	c.isScriptCameraActive = [] { return g_ScriptCamera.IsEnabled(); };
 	ScriptCameraServices &sc = g_ScriptCameraServices;
+	sc.getTime = [] { return g_GameClock.GetRenderTime(); };
+	sc.getStepTime = [] { return g_GameClock.GetGameTime(); };
+	sc.isClockPaused = [] { return g_GameClock.IsPaused(); };
+	sc.getRenderSize = []( uint32_t &width, uint32_t &height ) {
+		if ( !Q_Rasterizer::IsInitialised() ) {
+			return false;
+		}
+		Q_Rasterizer::GetRenderAreaSize( width, height );
+		return true;
+	};
 	sc.getGroundHeight = []( float x, float y ) {
 		return g_LevelTerrain != nullptr ? g_LevelTerrain->GetOrigin().z + g_LevelTerrain->GetHeightAt( x, y ) : 0.0f;
 	};

@@ -233,6 +233,11 @@ void BindInterfaceHooks() {
 			g_GameMouse.Update( now );
 		}
 	};
+	h.setDefaultCursor = [] {
+		if ( g_GameMouse.IsInitialised() ) {
+			g_GameMouse.SetCursor( 0 ); // the arrow
+		}
+	};
 	h.suppressCursor = []( bool suppressed ) { suppressed ? g_GameMouse.HideCursor() : g_GameMouse.ShowCursor(); };
 }
 

@@ -19,6 +19,7 @@
 #include "units/UnitManagerClass.h"
 #include "units/UnitPresentation.h"
 #include "units/UnitServices.h"
+#include "units/UnitTypeFields.h"
 #include "world/FogOfWar.h"
 #include "world/Level.h"
 #include "world/Object.h"
@@ -37,13 +38,12 @@
 	selection with its highlight. Units drawn while they fade into a building
 	are filed for the frame's translucent pass.
 
-	Null stays what has no service yet: effect instances, 3D sounds and the
-	sound rows' play flag, the ambient records' splash flag, the models' pass
-	flags, the screen-rectangle test of the pick boxes and the players'
-	synchronised selections. The decal, the model instance and the
-	attachments keep their null entries on purpose: the units' stand-ins are
-	the world decal pool, the unit's world model and its list of fastened
-	models, the very services a binding would call.
+	The ambient records' splash flag and the models' pass flags are answered
+	here too; effect instances, 3D sounds and the sound rows' play flag are
+	bound beside the other effects and sounds. The decal and the model
+	instance keep their null entries on purpose: the units' stand-ins are the
+	world decal pool and the unit's world model, the very services a binding
+	would call.
 
 	The buildings' frame update is bound here while nothing else binds it:
 	it files the buildings in view and runs their visual update, which
@@ -226,6 +226,15 @@ void BindUnitPresentation() {
 	p.getWaterDepth = WaterDepth;
 	p.splashWater = SplashWater;
 	p.buildClothAttachments = BuildCloth;
+	p.setModelPassFlags = []( Unit *u, uint32_t value ) {
+		if ( Q_ModelInstance *m = ModelInstance( u ) ) {
+			m->SetPassFlags( -1, value, true );
+		}
+	};
+	p.ambientSplashes = []( int32_t kind ) {
+		const UnitGeneratorTypeRecord *r = DbRowChecked<UnitGeneratorTypeRecord>( 27, kind );
+		return r != nullptr && r->field6 != 0;
+	};
 	p.isUnitHitByRay = []( const Unit *u, const Q_Ray &ray ) { return u->IsHitByRay( ray ); };
 	p.isRunning = IsRunning;
 	p.getStateEnterTime = StateEnterTime;
@@ -268,6 +277,8 @@ void UnbindUnitPresentation() {
 	p.getWaterDepth = nullptr;
 	p.splashWater = nullptr;
 	p.buildClothAttachments = nullptr;
+	p.setModelPassFlags = nullptr;
+	p.ambientSplashes = nullptr;
 	p.isUnitHitByRay = nullptr;
 	p.isRunning = nullptr;
 	p.getStateEnterTime = nullptr;

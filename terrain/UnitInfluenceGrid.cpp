@@ -64,9 +64,6 @@ void UnitInfluenceGrid::Fill( uint32_t gameTime ) {
 		AddUnit( queue[i].p, queue[i].velocity, queue[i].radius );
 	}
 	queued = 0;
-	if ( g_UnitInfluenceSource.addUnits != nullptr ) {
-		g_UnitInfluenceSource.addUnits( *this );
-	}
 	if ( g_UnitInfluenceSource.addBuildings != nullptr ) {
 		g_UnitInfluenceSource.addBuildings( *this, gameTime );
 	}

@@ -28,11 +28,10 @@ struct UnitInfluenceEntry {
 	bool	valid;
 };
 
-// Where the grid's records come from. The units and buildings that the local player sees and that are in
-// view (and, for units, alive) are handed in by their own subsystems; a null entry adds none.
+// Where the grid's records come from: the units queue themselves as they are drawn (QueueUnit); the buildings
+// that the local player sees and that are in view are handed in by their subsystem; a null entry adds none.
 struct UnitInfluenceSource {
 	bool ( *getCameraTarget )( Q_Vector &target ); // false: origin kept
-	void ( *addUnits )( UnitInfluenceGrid &grid );
 	void ( *addBuildings )( UnitInfluenceGrid &grid, uint32_t gameTime );
 };
 

@@ -555,9 +555,6 @@ void Unit::Release() {
 	}
 	// 2
 	DetachAll();
-	if ( g_UnitServices.detachAll != nullptr ) {
-		g_UnitServices.detachAll( this );
-	}
 	// 3 (the flag goes with the unit: the next unit of the slot starts moving)
 	if ( sightResting && player != -1 ) {
 		g_FogOfWar.MarkUnitSightDirty( player );

@@ -548,6 +548,8 @@ void Unit::InitModel() {
 	if ( WorldModelInstance *instance = dynamic_cast<WorldModelInstance *>( model ) ) {
 		instance->GetInstance().SetOwner( static_cast<BaseObject *>( this ) );
 	}
+	// the model's shadow-casting meshes cast from the sun, as every drawn model's do
+	model->SetCastsShadow( true );
 	for ( uint32_t b = 0; b < model->GetBoneCount(); b++ ) {
 		const uint32_t flags = model->GetBoneFlags( b );
 		Q_Vector	   p;

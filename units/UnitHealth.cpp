@@ -509,9 +509,6 @@ void Unit::OnDeath() {
 	// 4
 	ReturnPopulation();
 	DetachAll();
-	if ( g_UnitServices.detachAll != nullptr ) {
-		g_UnitServices.detachAll( this );
-	}
 	isMoving = 0;
 	// 5
 	if ( g_UnitServices.playUnitResponse3D != nullptr ) {

@@ -409,10 +409,6 @@ Unit::UpdateAttachments
 ================
 */
 void Unit::UpdateAttachments( uint32_t renderTime, const Q_Matrix &m ) {
-	if ( g_UnitPresentation.updateAttachments != nullptr ) {
-		g_UnitPresentation.updateAttachments( this, renderTime, m );
-		return;
-	}
 	const Q_ModelInstance *instance = attachmentCount != 0 ? ModelInstanceOf( this ) : nullptr;
 	if ( instance == nullptr ) {
 		return;

@@ -77,7 +77,7 @@ struct UnitPresentationServices {
 	bool		( *isSoundPlaying )( uint32_t sound );
 	void		( *setSoundPosition )( uint32_t sound, const Q_Vector &position );
 	void		( *stopSound )( uint32_t sound, float fade );
-	// the sound row's play flag; null: every sound plays
+	// the sound row's play flag (the sound's definition row is present); null: every sound plays
 	bool		( *soundPlays )( int32_t sound );
 
 	// ground and water: null gives surface 0 and no water
@@ -90,7 +90,6 @@ struct UnitPresentationServices {
 	// the unit's model, for what the world model does not give
 	Q_ModelInstance *( *getModelInstance )( const Unit *unit );
 	void		( *setModelPassFlags )( Unit *unit, uint32_t value );
-	void		( *updateAttachments )( Unit *unit, uint32_t time, const Q_Matrix &matrix );
 	void		( *buildClothAttachments )( Unit *unit, const Q_Matrix &matrix, uint32_t value );
 	// a hit on one of the model's collision boxes; null: a sphere of the unit's radius around its middle
 	bool		( *isUnitHitByRay )( const Unit *unit, const Q_Ray &ray );

@@ -69,7 +69,6 @@ struct UnitServices {
 	void		( *unitLeftWorld )( Unit *unit );						// stored: its gameplay effects learn it
 
 	// buildings and links
-	void		( *detachAll )( Unit *unit );
 	void		( *leaveObstacleCluster )( Unit *unit );
 
 	// computer opponent

@@ -7,7 +7,9 @@
 #include "app/SimulationStep.h"
 #include "app/TurnController.h"
 #include "database/DatLoader.h"
+#include "terrain/CorruptionSystem.h"
 #include "terrain/TimeOfDay.h"
+#include "terrain/WeatherSystem.h"
 #include "world/CorruptionSetUp.h"
 #include "world/FogOfWar.h"
 #include "world/ObjectManager.h"
@@ -165,6 +167,13 @@ void TearDownWorldGame() {
 	TearDownLevelCorruption();
 }
 
+// Before the level loads: the weather, the time of day and land corruption of the last game are gone.
+static void ResetEnvironment() {
+	g_WeatherSystem.Reset();
+	g_TimeOfDay.Stop();
+	g_CorruptionSystem.ResetForGame();
+}
+
 void BindWorldGameSetUp() {
 	g_GameInitServices.initPlayers = InitPlayers;
 	g_GameInitServices.setPlayerStart = SetPlayerStart;
@@ -173,6 +182,8 @@ void BindWorldGameSetUp() {
 	g_GameInitServices.finishSetUp = FinishWorldSetUp;
 	g_GameInitServices.setLocalPlayerSlot = []( int32_t slot ) { g_PlayerManager.SetLocalPlayerSlot( slot ); };
 	g_GameInitServices.setSlotOrder = [] { g_PlayerManager.SetSlotOrder( true ); };
+	g_GameInitServices.resetTerrain = ResetEnvironment;
+	g_GameInitServices.clearPlayerValues = [] { g_PlayerManager.ClearDefeatStates(); };
 	g_GameSetupServices.playsAtFullStrength = []( int32_t slot ) { return g_PlayerManager.PlaysAtFullStrength( slot ); };
 	g_PlayerServices.getColourTableColour = GetColourTableColour;
 	g_PlayerServices.getPaletteColour = GetSetupPaletteColour;
@@ -190,6 +201,8 @@ void UnbindWorldGameSetUp() {
 	g_GameInitServices.finishSetUp = nullptr;
 	g_GameInitServices.setLocalPlayerSlot = nullptr;
 	g_GameInitServices.setSlotOrder = nullptr;
+	g_GameInitServices.resetTerrain = nullptr;
+	g_GameInitServices.clearPlayerValues = nullptr;
 	g_GameSetupServices.playsAtFullStrength = nullptr;
 	g_PlayerServices.getColourTableColour = nullptr;
 	g_PlayerServices.getPaletteColour = nullptr;

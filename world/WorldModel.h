@@ -75,6 +75,8 @@ public:
 	// Sets the tint colour's alpha on every mesh, child models included.
 	virtual void	 SetTintAlpha( float ) {}
 	virtual void	 ResetAttachmentMasks() {}
+	// Its shadow-casting meshes cast from the sun's shadow light (on) or from none.
+	virtual void	 SetCastsShadow( bool ) {}
 	// Switches the effect attachments whose group flags match groups on or off (the script mask).
 	virtual void	 EnableEffectAttachments( uint32_t, bool ) {}
 	// Meshes, material and textures again at a detail level; bones, clocks and events stay.

@@ -2,6 +2,7 @@
 
 #include "app/StateHash.h"
 #include "render/modeldata/Q_Model.h"
+#include "world/VisualModel.h"
 
 static Q_ModelManager *s_Manager = nullptr;
 static int32_t		   s_DetailLevel = 0;
@@ -80,6 +81,13 @@ uint32_t WorldModelInstance::CountAttachmentPoints( int32_t kind ) const {
 bool WorldModelInstance::PlayAnimation( int32_t animation, uint32_t time, bool restart ) {
 	instance.PlayAnimation( animation, time, true, false, restart );
 	return instance.GetAnimation() == animation;
+}
+
+// Casts from the sun's shadow light when the world has one; the casters are presentation only.
+void WorldModelInstance::SetCastsShadow( bool on ) {
+	Q_ShadowLight *light =
+		on && g_VisualModelWorld.getSunShadowLight != nullptr ? g_VisualModelWorld.getSunShadowLight() : nullptr;
+	instance.SetShadowLight( 0, light, true );
 }
 
 void WorldModelInstance::AddToStateHash( StateHash &hash ) const {

@@ -55,6 +55,7 @@ public:
 	void			 SetTintColor( const Q_Color &colour ) override { instance.SetTintColor( colour, true ); }
 	void			 SetTeamColor( const Q_Color &colour ) override { instance.SetTeamColor( colour, true ); }
 	void			 EnableEffectAttachments( uint32_t groups, bool on ) override { instance.EnableEffectAttachments( true, groups, 0, on ); }
+	void			 SetCastsShadow( bool on ) override;
 	bool			 ReplaceWithSquareBox( int32_t fromKind, int32_t toKind, float margin ) override;
 	bool			 SaveRecord( Q_File &file ) const override { return instance.Save( file ); }
 	bool			 LoadRecord( Q_File &file ) override { return instance.Load( file ); }

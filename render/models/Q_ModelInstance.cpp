@@ -125,6 +125,7 @@ void Q_ModelInstance::InternalReset() {
 	sharedMaterial = nullptr;
 	for ( uint32_t i = 0; i < MAX_MESHES; i++ ) {
 		meshDeform[i] = 1;
+		meshPassFlags[i] = 0;
 		meshes[i] = nullptr;
 		meshWeights[i] = nullptr;
 		meshShadowEdges[i] = nullptr;
@@ -509,6 +510,7 @@ void Q_ModelInstance::SetDetailLevel( int32_t level, uint32_t time, bool restart
 		ownDiffuseInUse[i] = 0;
 		ownSpecularInUse[i] = 0;
 		meshDeformed[i] = 0;
+		meshPassFlags[i] = 0;
 	}
 	BindMeshesToSkeleton( bound, false );
 	if ( variant != nullptr ) {
@@ -624,6 +626,28 @@ void Q_ModelInstance::SetMeshDeform( int32_t mesh, uint8_t on, bool recursive ) 
 			meshDeform[i] = on;
 		}
 	}
+}
+
+/*
+================
+Q_ModelInstance::SetPassFlags
+================
+*/
+void Q_ModelInstance::SetPassFlags( int32_t mesh, uint32_t value, bool recursive ) {
+	if ( recursive ) {
+		for ( uint32_t c = 0; c < childCount; c++ ) {
+			children[c].SetPassFlags( mesh, value, true );
+		}
+	}
+	for ( uint32_t i = 0; i < meshCount; i++ ) {
+		if ( mesh == -1 || mesh == static_cast<int32_t>( i ) ) {
+			meshPassFlags[i] = value;
+		}
+	}
+}
+
+uint32_t Q_ModelInstance::GetPassFlags( int32_t mesh ) const {
+	return mesh >= 0 && static_cast<uint32_t>( mesh ) < meshCount ? meshPassFlags[mesh] : 0u;
 }
 
 /*

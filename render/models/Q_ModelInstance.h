@@ -152,13 +152,17 @@ public:
 	void Reset( int32_t level, uint32_t time, bool restartTracks, bool keepShadowVisibility ) {
 		SetDetailLevel( level, time, restartTracks, keepShadowVisibility );
 	}
-	void SetScale( const Q_Vector &scale, bool force );
+	void	 SetScale( const Q_Vector &scale, bool force );
 	// Stores the world matrix (the previous one kept) and starts a new frame of the meshes.
-	void SetTransform( uint32_t time, const Q_Matrix &world );
-	void SetMeshDeform( int32_t mesh, uint8_t on, bool recursive );
-	void BindMeshesToSkeleton( Q_SkeletonAnimator *skeleton, bool recursive );
-	void SetRootTranslationLocked( uint8_t on );
-	void SetBoneCallback( Q_SkeletonAnimator::BoneCallback callback, uint32_t value );
+	void	 SetTransform( uint32_t time, const Q_Matrix &world );
+	void	 SetMeshDeform( int32_t mesh, uint8_t on, bool recursive );
+	// The pass flags of a mesh (-1: every mesh): its owner marks the meshes it updated for the frame's draw
+	// and clears the mark once drawn. 0 for a mesh the model does not have.
+	void	 SetPassFlags( int32_t mesh, uint32_t value, bool recursive );
+	uint32_t GetPassFlags( int32_t mesh ) const;
+	void	 BindMeshesToSkeleton( Q_SkeletonAnimator *skeleton, bool recursive );
+	void	 SetRootTranslationLocked( uint8_t on );
+	void	 SetBoneCallback( Q_SkeletonAnimator::BoneCallback callback, uint32_t value );
 
 	// Choosing an animation (the step clock; also loading).
 	void PlayAnimation( int32_t animation, uint32_t time, bool rootOnly, bool leaveIndependent, bool force );
@@ -490,6 +494,7 @@ private:
 	Q_Quaternion			  rootRotation;
 	Q_Quaternion			  secondaryRootRotation;
 	uint8_t					  meshDeform[MAX_MESHES];
+	uint32_t				  meshPassFlags[MAX_MESHES];
 	int32_t					  hasSkeleton;
 	uint32_t				  meshCount;
 	uint32_t				  childCount;

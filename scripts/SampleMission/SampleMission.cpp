@@ -56,6 +56,9 @@ constexpr unsigned int WAVE_PLAYER = 1;
 constexpr unsigned int START_FOOD = 400;
 constexpr unsigned int START_ORE = 300; // the barracks trains from the start: the ore of six swordsmen and more
 constexpr int		   KILL_STATUS = 1000;
+constexpr unsigned int WARDEN = 0;			   // the dialogue actor who gives the order
+constexpr unsigned int WARDEN_HOLD_LINE = 100; // "The river ford is ours. ..."
+constexpr unsigned int WARDEN_EXTRA_MS = 6000; // the subtitle stays this long past the voice
 constexpr float		   FLYOVER_SECONDS = 6.0f;
 constexpr unsigned int INTRO_TEXT_MS = 6000;
 
@@ -213,6 +216,11 @@ void AddObjectives( BattleScriptInterface *script ) {
 	script->AddHintText( HINT_TRAIN );
 	script->AddNewUnitHint( REINFORCEMENT_TYPE );
 	script->TextMessage( Name( "Train swordsmen at the barracks before the war party comes." ), Q_Color( 1.0f, 1.0f, 0.6f, 1.0f ) );
+	// the warden speaks the order; its subtitle shows in the subtitle box
+	script->DialogueEnableSpeech();
+	script->DialogueEnableSubtitles();
+	script->DialogueLoadActor( WARDEN );
+	script->DialoguePlayLine( WARDEN, WARDEN_HOLD_LINE, false, WARDEN_EXTRA_MS, NO_ID, -1, 0 );
 }
 
 // The cut-scene, then the objectives; a skip runs every wait of it at once.

@@ -55,7 +55,12 @@ protected:
 		g_AppServices.drawWindowStack = [] { g_Drawn.push_back( "interface" ); };
 		// no level format yet: the level offers the start positions a skirmish needs
 		g_GameInitServices.countStartPositions = [] { return 8; };
-		g_AppServices.drawWorld = []( bool game ) { g_Drawn.push_back( game ? "game world" : "menu world" ); };
+		// the world's first pass, in a game's frame and behind a scene menu
+		g_AppServices.drawMatteBoxes = [] {
+			const int32_t state = g_ApplicationObject.GetState();
+			const bool	  game = state == APP_STATE_LOCAL_GAME || state == APP_STATE_NETWORK_GAME;
+			g_Drawn.push_back( game ? "game world" : "menu world" );
+		};
 		g_AppServices.saveScreenshot = []( const Q_String &name ) {
 			g_Saved.push_back( name.GetNarrow() );
 			return true;

@@ -59,7 +59,7 @@ protected:
 			f = false;
 		}
 		g_GameInitServices = {};
-		g_GameInitServices.observe = ObserveStep;
+		g_GameInitStepObserver = ObserveStep;
 		g_GameInitServices.initBattleGear = [] { return !g_Fail[0]; };
 		g_GameInitServices.initIconSprites = [] { return !g_Fail[1]; };
 		g_GameInitServices.initComputerOpponents = [] { return !g_Fail[2]; };
@@ -77,6 +77,7 @@ protected:
 	}
 	void TearDown() override {
 		g_GameInitServices = {};
+		g_GameInitStepObserver = nullptr;
 		g_GameEventQueue.Kill();
 		g_GameSetup.Reset();
 		g_GameOptions.gameType = 0;

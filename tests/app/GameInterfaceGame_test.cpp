@@ -8,6 +8,7 @@
 #include "app/WinMain.h"
 #include "hud/CinematicTextOverlay.h"
 #include "hud/GameInterface.h"
+#include "hud/GameMouse.h"
 #include "hud/HotkeyBinder.h"
 #include "hud/InGameDialogs.h"
 #include "platform/win/Message.h"
@@ -74,3 +75,21 @@ TEST_F( GameInterfaceGameTest, APostedClickReachesTheReportsOkAndADefeatShowsIts
 }
 
 } // namespace
+
+// The interface's hook for the default cursor turns the game cursor back to the arrow and leaves it shown; hiding
+// the HUD (a menu over the game) uses it before it hides the cursor.
+TEST_F( GameInterfaceGameTest, TheDefaultCursorHookShowsTheArrow ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ASSERT_TRUE( g_GameMouse.IsInitialised() );
+	ASSERT_NE( g_GameMouseHooks.setDefaultCursor, nullptr );
+	g_GameMouse.SetCursor( CursorSet::KIND_TARGETING );
+	ASSERT_EQ( g_GameMouse.GetCursorSet().GetKind(), CursorSet::KIND_TARGETING );
+	g_GameMouseHooks.setDefaultCursor();
+	EXPECT_EQ( g_GameMouse.GetCursorSet().GetKind(), 0 );
+	EXPECT_FALSE( g_GameMouse.GetCursorSet().IsHidden() );
+	g_GameInterface.HideHud();
+	EXPECT_EQ( g_GameMouse.GetCursorSet().GetKind(), 0 );
+	EXPECT_TRUE( g_GameMouse.GetCursorSet().IsHidden() );
+	g_GameInterface.ShowHud();
+	EXPECT_FALSE( g_GameMouse.GetCursorSet().IsHidden() );
+}

@@ -12,6 +12,8 @@
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "database/DatLoader.h"
+#include "database/EffectRecords.h"
+#include "database/RulesRecords.h"
 #include "hud/SelectionManager.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Recording.h"
@@ -25,6 +27,7 @@
 #include "world/Object.h"
 #include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
+#include "world/WorldModelInstance.h"
 
 namespace {
 
@@ -343,3 +346,62 @@ TEST_F( GamePresentationTest, AUnitGoingIntoATowerFadesOutAtTheDoor ) {
 }
 
 } // namespace
+
+// What the units' presentation asks of the data and the models: a footstep plays only from a sound row that is
+// present; an ambient creature splashes only when its ambient record says so; a unit's model carries its pass
+// flags from the frame's update into its draw, which clears them.
+TEST_F( GamePresentationTest, FootstepsAskTheSoundRowsSplashesTheAmbientRecordAndTheDrawClearsThePassFlags ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	const UnitPresentationServices &p = g_UnitPresentation;
+	ASSERT_NE( p.soundPlays, nullptr );
+	const struct {
+		int32_t sound;
+		bool	plays;
+	} sounds[] = { { 0, true }, { 5, true }, { 388, false }, { -1, false } };
+	for ( const auto &c : sounds ) {
+		EXPECT_EQ( p.soundPlays( c.sound ), c.plays ) << "sound " << c.sound;
+	}
+	NameTwentyValueRecord *walk = const_cast<NameTwentyValueRecord *>( DatLoader::GetSoundDefinition( 0 ) );
+	walk->present = 0;
+	EXPECT_FALSE( p.soundPlays( 0 ) ) << "a row that is not present";
+	walk->present = 1;
+
+	ASSERT_NE( p.ambientSplashes, nullptr );
+	EXPECT_TRUE( p.ambientSplashes( 0 ) ) << "the spiders splash";
+	EXPECT_FALSE( p.ambientSplashes( 2 ) ) << "a kind without a record";
+	EXPECT_FALSE( p.ambientSplashes( -1 ) );
+	UnitGeneratorTypeRecord *spiders = const_cast<UnitGeneratorTypeRecord *>( DatLoader::GetTable27Row( 0 ) );
+	spiders->field6 = 0;
+	EXPECT_FALSE( p.ambientSplashes( 0 ) );
+	spiders->field6 = 1;
+
+	// a unit in view of the frame's camera: flagged when its pass of the units begins, cleared once drawn
+	static Q_ModelInstance *s_Model = nullptr;
+	static uint32_t			s_Before = 0, s_After = 0;
+	Unit				   *unit = nullptr;
+	Unit				   *it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( 0, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( 0, &it ) ) {
+		if ( WorldModelInstance *m = dynamic_cast<WorldModelInstance *>( u->GetModel() ) ) {
+			if ( m->GetInstance().GetMeshCount() != 0 ) {
+				unit = u;
+				s_Model = &m->GetInstance();
+				break;
+			}
+		}
+	}
+	ASSERT_NE( unit, nullptr );
+	ShowWholeLevel();
+	s_Before = s_After = 0;
+	g_AppServices.drawUnits = []( int32_t pass ) {
+		if ( pass == 1 ) {
+			s_Before |= s_Model->GetPassFlags( 0 );
+		}
+		s_Bound.drawUnits( pass );
+		if ( pass == 7 ) {
+			s_After |= s_Model->GetPassFlags( 0 );
+		}
+	};
+	ASSERT_TRUE( RunFrames( 3 ) );
+	EXPECT_EQ( s_Before, 1u ) << "set by the frame's update of the unit";
+	EXPECT_EQ( s_After, 0u ) << "cleared by its draw";
+}

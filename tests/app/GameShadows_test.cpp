@@ -5,14 +5,17 @@
 #include "SampleGameFixture.h"
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "platform/gfx/D3DTypes.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Recording.h"
+#include "render/models/Q_ModelInstance.h"
 #include "render/shadows/Q_ShadowManager.h"
 #include "terrain/TimeOfDay.h"
 #include "world/VisualModel.h"
+#include "world/WorldModelInstance.h"
 
 namespace {
 
@@ -82,6 +85,22 @@ TEST_F( GameShadowsTest, TheGameFrameDrawsTheTwoStencilPassesAndTheShade ) {
 	EXPECT_EQ( sun->maxCasters, 500u );
 	EXPECT_EQ( sun->clearActiveAfterRender, 1 );
 	EXPECT_GT( sun->casterCount, 0u ) << "the sample's trees, rocks and walls cast";
+	// the units' bodies cast too: casters of the units' models
+	std::set<const Q_ModelInstance *> unitModels;
+	for ( int32_t player = 0; player < 2; player++ ) {
+		Unit *it = nullptr;
+		for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( player, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( player, &it ) ) {
+			if ( WorldModelInstance *m = dynamic_cast<WorldModelInstance *>( u->GetModel() ) ) {
+				unitModels.insert( &m->GetInstance() );
+			}
+		}
+	}
+	ASSERT_FALSE( unitModels.empty() );
+	uint32_t unitCasters = 0;
+	for ( const Q_ShadowCaster *c = sun->firstCaster; c != nullptr; c = c->next ) {
+		unitCasters += unitModels.count( c->modelInstance ) != 0 ? 1u : 0u;
+	}
+	EXPECT_GT( unitCasters, 0u ) << "the units' shadow-casting meshes cast from the sun";
 
 	WatchTheShadowSteps();
 	ASSERT_TRUE( RunFrames( 3 ) );

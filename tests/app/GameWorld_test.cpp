@@ -14,7 +14,10 @@
 #include "net/Q_SyncRecord.h"
 #include "pathing/Formation.h"
 #include "render/device/Q_Rasterizer.h"
+#include "terrain/CorruptionSystem.h"
 #include "terrain/Q_Terrain.h"
+#include "terrain/TimeOfDay.h"
+#include "terrain/WeatherSystem.h"
 #include "terrain/UnitInfluenceGrid.h"
 #include "tools/SampleData.h"
 #include "units/Unit.h"
@@ -391,4 +394,30 @@ TEST_F( GameWorldTest, GroupMovesReadThePlayersFormationMode ) {
 	EXPECT_NE( hashes[0], hashes[1] );
 	ASSERT_EQ( g_PlayerManager.GetPlayer( 7 ), nullptr );
 	EXPECT_FALSE( g_GroupMoveServices.isFormationMode( 7 ) );
+}
+
+// Before a game's level loads, the last game's weather, time of day and land corruption are gone; in a campaign or
+// mission game every listed player's defeat countdown starts from nothing, a saved game's too.
+TEST_F( GameWorldTest, AGameStartResetsTheEnvironmentAndMissionGamesClearTheDefeatCountdowns ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ASSERT_TRUE( g_WeatherSystem.IsInitialised() );
+	ASSERT_TRUE( g_TimeOfDay.IsStarted() );
+	ASSERT_TRUE( g_CorruptionSystem.IsInitialised() );
+	ASSERT_NE( g_CorruptionSystem.AddEpicenter( 100.0f, 100.0f, true, now ), 0u );
+	ASSERT_NE( g_CorruptionSystem.FirstActiveEpicenter(), 0u );
+	ASSERT_NE( g_GameInitServices.resetTerrain, nullptr );
+	g_GameInitServices.resetTerrain();
+	EXPECT_FALSE( g_WeatherSystem.IsInitialised() );
+	EXPECT_FALSE( g_TimeOfDay.IsStarted() );
+	EXPECT_EQ( g_CorruptionSystem.FirstActiveEpicenter(), 0u ) << "the last game's corruption";
+
+	for ( int32_t slot : { 0, 1 } ) {
+		Player *p = g_PlayerManager.GetPlayer( slot );
+		ASSERT_NE( p, nullptr );
+		p->defeatState = slot + 1; // counting down to defeat, as a saved game may hold
+	}
+	ASSERT_NE( g_GameInitServices.clearPlayerValues, nullptr );
+	g_GameInitServices.clearPlayerValues();
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 0 )->defeatState, 0 );
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 1 )->defeatState, 0 );
 }

@@ -69,7 +69,6 @@ void BindPasses( AppShellServices &s ) {
 	PASS0( updateFogDisplay );
 	PASST( updateUnits );
 	PASST( updateMagicRadius );
-	PASST( updateCatapults );
 	PASST( updateWeather );
 	PASST( updateLevelScriptData );
 	PASST( updateLevelAndSky );
@@ -87,11 +86,9 @@ void BindPasses( AppShellServices &s ) {
 	PASS0( drawMatteBoxes );
 	PASS0( fillGrassInfluence );
 	PASS0( drawGrass );
-	PASS0( drawBuildings );
 	PASS1( drawVisualBuildings );
 	PASS0( drawBoneControllers );
 	PASS1( drawPlacementPreviews );
-	PASS0( drawMapObjects );
 	PASS0( sortVisualObjects );
 	PASS1( drawVisualObjects );
 	PASS0( flushWorldModels );
@@ -247,8 +244,8 @@ TEST_F( RenderPathsTest, EachPassMeetsItsRasterizerState ) {
 		{ PATH_GAME, "drawGrass", 0, { { D3DRS_ALPHABLENDENABLE, 0 }, { D3DRS_ALPHATESTENABLE, 1 }, { D3DRS_ALPHAREF, Ref( 0.01f ) }, { D3DRS_FOGENABLE, 1 }, { D3DRS_ZWRITEENABLE, 1 }, { D3DRS_LIGHTING, 1 }, { D3DRS_FOGVERTEXMODE, 0 }, { D3DRS_CULLMODE, 1 } } },
 		// behind a scene menu the grass is followed by a camera apply with the world state off
 		{ PATH_MENU_SCENE, "applyCamera 1", 1, { { D3DRS_FOGENABLE, 0 }, { D3DRS_ZENABLE, 0 }, { D3DRS_ALPHABLENDENABLE, 0 }, { D3DRS_ZWRITEENABLE, 0 }, { D3DRS_CULLMODE, 2 } } },
-		{ PATH_MENU_SCENE, "drawBuildings", 0, { { D3DRS_FOGENABLE, 1 }, { D3DRS_ZENABLE, 1 }, { D3DRS_ALPHABLENDENABLE, 1 }, { D3DRS_ZWRITEENABLE, 1 } } },
-		{ PATH_GAME, "drawBuildings", 0, { { D3DRS_FOGVERTEXMODE, 3 }, { D3DRS_ALPHAREF, Ref( 0.9f ) }, { D3DRS_CULLMODE, 2 }, { D3DRS_STENCILENABLE, 1 }, { D3DRS_STENCILFUNC, 8 }, { D3DRS_STENCILPASS, 4 } } },
+		{ PATH_MENU_SCENE, "drawVisualBuildings 1", 0, { { D3DRS_FOGENABLE, 1 }, { D3DRS_ZENABLE, 1 }, { D3DRS_ALPHABLENDENABLE, 1 }, { D3DRS_ZWRITEENABLE, 1 } } },
+		{ PATH_GAME, "drawVisualBuildings 1", 0, { { D3DRS_FOGVERTEXMODE, 3 }, { D3DRS_ALPHAREF, Ref( 0.9f ) }, { D3DRS_CULLMODE, 2 }, { D3DRS_STENCILENABLE, 1 }, { D3DRS_STENCILFUNC, 8 }, { D3DRS_STENCILPASS, 4 } } },
 		{ PATH_GAME, "drawVisualBuildings 4", 0, { { D3DRS_FOGENABLE, 0 }, { D3DRS_STENCILENABLE, 1 } } },
 		{ PATH_GAME, "drawVisualObjects 1", 0, { { D3DRS_FOGENABLE, 1 }, { D3DRS_FOGVERTEXMODE, 0 }, { D3DRS_RANGEFOGENABLE, 0 }, { D3DRS_STENCILENABLE, 1 } } },
 		{ PATH_GAME, "drawTerrains", 0, { { D3DRS_STENCILENABLE, 0 }, { D3DRS_ALPHABLENDENABLE, 1 }, { D3DRS_ALPHATESTENABLE, 0 } } },
@@ -308,13 +305,13 @@ TEST_F( RenderPathsTest, GamePathRunsItsPassesInOrder ) {
 	const std::vector<std::string> expected = {
 		"updateCameras", "updateListener", "resetViewStates", "updateDecals", "updateBuildings",
 		"updateEffectInstances", "updateVisualBuildings", "updateMapObjects", "rebuildVisibility", "updateFogDisplay",
-		"updateUnits", "updateMagicRadius", "updateCatapults", "updateWeather", "updateLevelScriptData",
+		"updateUnits", "updateMagicRadius", "updateWeather", "updateLevelScriptData",
 		"updateLevelAndSky", "updateIconSprites", "updateGlobalSpells", "updateMissionScripts",
 		"updateDynamicLights", "updateLevelVisuals", "updateGameInterface",
 		"applyCamera 1", "applyCamera 0",
 		"drawSkyBox", "drawSkyDome", "drawMatteBoxes", "fillGrassInfluence", "drawGrass",
-		"drawBuildings", "drawVisualBuildings 1", "drawBoneControllers", "drawVisualBuildings 2",
-		"drawVisualBuildings 3", "drawPlacementPreviews 1", "drawPlacementPreviews 2", "drawMapObjects",
+		"drawVisualBuildings 1", "drawBoneControllers", "drawVisualBuildings 2",
+		"drawVisualBuildings 3", "drawPlacementPreviews 1", "drawPlacementPreviews 2",
 		"flushWorldModels", "drawQueuedCloths", "sortVisualObjects", "flushWorldModels", "drawQueuedCloths",
 		"drawVisualBuildings 4", "flushWorldModels", "drawQueuedCloths", "drawVisualObjects 1",
 		"flushSecondWorldModels", "drawQueuedCloths",

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/AppServices.h"
+#include "base/Q_StepZones.h"
+#include "menus/ProfileSettings.h"
 #include "net/CommandServices.h"
 #include "ai/ComputerPlaces.h"
 #include "hud/ConsoleAlerts.h"
@@ -89,15 +91,18 @@
 namespace {
 
 struct ServiceTable {
-	const char *global; // "g_AppServices"
-	const char *type;	// its struct
-	const char *header; // relative to the source root
-	const void *table;	// the installed global
-	size_t		size;	// sizeof the struct
+	const char		  *global;	  // "g_AppServices"
+	const char		  *type;	  // its struct
+	const char		  *header;	  // relative to the source root
+	const void		  *table;	  // the installed global
+	size_t			   size;	  // sizeof the struct
+	const void *const *installed; // a table installed by pointer: the pointer (null: every entry null)
 };
 
 #define SERVICE_TABLE( global, type, header ) \
-	{ #global, #type, header, &global, sizeof( type ) }
+	{ #global, #type, header, &global, sizeof( type ), nullptr }
+#define SERVICE_TABLE_POINTER( global, type, header ) \
+	{ #global, #type, header, nullptr, sizeof( type ), reinterpret_cast < const void *const *>( &global ) }
 
 const ServiceTable TABLES[] = {
 	SERVICE_TABLE( g_AppServices, AppShellServices, "app/AppServices.h" ),
@@ -174,6 +179,11 @@ const ServiceTable TABLES[] = {
 	SERVICE_TABLE( g_TimeOfDayServices, TimeOfDayServices, "terrain/TimeOfDay.h" ),
 	SERVICE_TABLE( g_TutorialServices, TutorialServices, "menus/TutorialSelect.h" ),
 	SERVICE_TABLE( g_WorldModelServices, WorldModelServices, "world/WorldModel.h" ),
+	SERVICE_TABLE( g_GameMouseHooks, GameMouseHooks, "hud/GameInterface.h" ),
+	SERVICE_TABLE( g_ConsoleTargeting, ConsoleTargeting, "hud/GameConsole.h" ),
+	SERVICE_TABLE( g_ProfileSettingsTargets, ProfileSettingsTargets, "menus/ProfileSettings.h" ),
+	SERVICE_TABLE( g_DecalCloudShadowLook, DecalCloudShadowLook, "effects/DecalPool.h" ),
+	SERVICE_TABLE_POINTER( g_StepZoneHooks, Q_StepZoneHooks, "base/Q_StepZones.h" ),
 };
 
 // The entries whose owners have landed: none of them may stay null in the game build.
@@ -684,10 +694,15 @@ TEST_F( ServiceTablesGameTest, TheGameBuildBindsEveryEntryTheReadmeDoesNotListAs
 	for ( const ServiceTable &t : TABLES ) {
 		const std::vector<std::string> names = EntryNames( ReadSource( t.header ), t.type );
 		ASSERT_EQ( names.size() * sizeof( void ( * )() ), t.size ) << t.type << " in " << t.header << ": the entries read do not fill the struct";
-		const unsigned char *bytes = static_cast<const unsigned char *>( t.table );
+		const unsigned char *bytes = static_cast<const unsigned char *>( t.installed != nullptr ? *t.installed : t.table );
 		for ( size_t i = 0; i < names.size(); i++ ) {
+			if ( names[i].empty() ) {
+				continue; // a member that is no entry (a handle beside the entries)
+			}
 			void ( *entry )() = nullptr;
-			std::memcpy( &entry, bytes + i * sizeof( entry ), sizeof( entry ) );
+			if ( bytes != nullptr ) {
+				std::memcpy( &entry, bytes + i * sizeof( entry ), sizeof( entry ) );
+			}
 			const std::string full = std::string( t.global ) + "." + names[i];
 			seen.insert( full );
 			if ( entry == nullptr ) {

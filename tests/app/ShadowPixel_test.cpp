@@ -83,8 +83,8 @@ protected:
 		BindTimeOfDayServices();
 		BindShadows();
 		g_AppServices.applyCamera = ApplyCamera;
-		g_AppServices.drawWorld = DrawScene;
-		g_AppServices.drawWeatherOverlay = Capture; // the pass right after the shade
+		g_AppServices.drawMatteBoxes = [] { DrawScene( true ); }; // the first pass of the scene that draws
+		g_AppServices.drawWeatherOverlay = Capture;				  // the pass right after the shade
 		g_ApplicationObject.Reset();
 		g_ApplicationObject.mayRender = 1;
 		g_ApplicationObject.SetState( APP_STATE_LOCAL_GAME );

@@ -38,6 +38,9 @@ Steps, one a line ('#' starts a comment):
                               differ from its commonest colour by 32 or more in a channel (a label or a picture)
   pointer RRGGBB TOL COUNT     the last capture holds at least COUNT pixels within TOL of the colour (every channel)
                               in the 64 x 64 pixels round the place of the last move or click: the pointer's picture
+  colour X1 Y1 X2 Y2 RRGGBB TOL LEAST
+                              the last capture's rectangle holds at least LEAST pixels within TOL of the colour in
+                              every channel (a text of its own colour)
   spread X Y W H MIN          the last capture's rectangle (corner and size, fractions) is no flat square: the
                               standard deviation of its texels' grey levels (0 to 255) is at least MIN
   player NAME                 the steps after it drive the game NAME, on a display of its own (the first is "a")
@@ -721,6 +724,21 @@ class Player:
                 fail("line %d: the area (%s, %s)-(%s, %s) is flat: %d of its %d pixels stand out from %02X%02X%02X "
                      "(fewer than %d)" % (number, args[0], args[1], args[2], args[3], others, len(pixels), common[0],
                                           common[1], common[2], least))
+        elif kind == "colour":
+            if self.last_capture is None:
+                fail("line %d: no capture to read" % number)
+            x, y, w, h = self.geometry
+            left, top = int(float(args[0]) * w), int(float(args[1]) * h)
+            right, bottom = int(float(args[2]) * w), int(float(args[3]) * h)
+            want = tuple(int(args[4][i:i + 2], 16) for i in (0, 2, 4))
+            tolerance, least = int(args[5]), int(args[6])
+            raw = subprocess.run(["convert", self.last_capture, "-crop", "%dx%d+%d+%d" % (right - left, bottom - top,
+                                  left, top), "+repage", "-depth", "8", "rgb:-"], capture_output=True).stdout
+            pixels = [tuple(raw[i:i + 3]) for i in range(0, len(raw) - 2, 3)]
+            found = sum(1 for p in pixels if max(abs(a - b) for a, b in zip(p, want)) <= tolerance)
+            if found < least:
+                fail("line %d: the area (%s, %s)-(%s, %s) holds %d pixels within %d of %s, fewer than %d" %
+                     (number, args[0], args[1], args[2], args[3], found, tolerance, args[4], least))
         elif kind == "spread":
             if self.last_capture is None:
                 fail("line %d: no capture to read" % number)

@@ -251,14 +251,12 @@ TEST_F( Grass, InfluenceFillFromUnits ) {
 	g_UnitInfluenceGrid.GetEntries( 10, 10, n );
 	EXPECT_EQ( n, UnitInfluenceGrid::ENTRIES );
 
-	// Fill: the source's camera target becomes the origin and its units are added after the clear.
+	// Fill: the source's camera target becomes the origin and the queued units are added after the clear.
 	g_UnitInfluenceSource.getCameraTarget = []( Q_Vector &t ) {
 		t = Q_Vector( 100.0f, 50.0f, 0.0f );
 		return true;
 	};
-	g_UnitInfluenceSource.addUnits = []( UnitInfluenceGrid &grid ) {
-		grid.AddUnit( Q_Vector( 100.0f, 50.0f, 0.0f ), Q_Vector( 0.0f, 0.0f, 0.0f ), 1.0f );
-	};
+	g_UnitInfluenceGrid.QueueUnit( Q_Vector( 100.0f, 50.0f, 0.0f ), Q_Vector( 0.0f, 0.0f, 0.0f ), 1.0f );
 	g_UnitInfluenceGrid.Fill( 0 );
 	EXPECT_FLOAT_EQ( g_UnitInfluenceGrid.GetOriginX(), 100.0f );
 	g_UnitInfluenceGrid.GetEntries( 12, 12, n ); // the earlier records were cleared
