@@ -44,7 +44,7 @@ InfoDescription Describe( int32_t content, int32_t id, int32_t flags ) {
 void SelectNew( int32_t type, int32_t count ) {
 	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
 	const Player *p = g_PlayerManager.GetPlayer( local );
-	g_SelectionManager.ClearUnits();
+	g_SelectionManager.ClearSelection();
 	for ( int32_t i = 0; i < count; i++ ) {
 		Q_Matrix	at;
 		const float x = p->startPosition.x + 12.0f + 2.0f * static_cast<float>( i ), y = p->startPosition.y + 12.0f;
@@ -145,11 +145,12 @@ TEST_F( GameHelpBindingsTest, AnAttackOrderReadsTheSidesRepliesAndTheSelectionsB
 	EXPECT_EQ( base, 400u );
 
 	ASSERT_NO_FATAL_FAILURE( SelectNew( SWORDSMAN_TYPE, 6 ) );
+	ASSERT_TRUE( RunSteps( 4 ) ); // a new unit takes up its idle order at its first step
 	ASSERT_TRUE( g_SelectionManager.GetFirstSelected()->IsIdle() );
 	EXPECT_TRUE( g_GameMouseOrderServices.canBattleCry() );
 	ASSERT_NO_FATAL_FAILURE( SelectNew( WORKER_TYPE, 6 ) );
 	EXPECT_FALSE( g_GameMouseOrderServices.canBattleCry() );
-	g_SelectionManager.ClearUnits();
+	g_SelectionManager.ClearSelection();
 	EXPECT_FALSE( g_GameMouseOrderServices.canBattleCry() ) << "nobody to cry";
 }
 
