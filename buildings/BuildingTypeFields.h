@@ -129,6 +129,10 @@ inline bool	   OfferedByBuilding( const TechniqueTypeRecord &t ) { return t.fiel
 inline int32_t ResearchBuilding( const TechniqueTypeRecord &t ) { return t.field8; }
 // The command slot (0 to 11) the technique takes in its building's panel.
 inline int32_t CommandSlot( const TechniqueTypeRecord &t ) { return t.field9; }
+// The building the player must own to research it (-1 none); its name and description (interface texts, -1 none).
+inline int32_t RequiredBuilding( const TechniqueTypeRecord &t ) { return t.field38; }
+inline int32_t NameText( const TechniqueTypeRecord &t ) { return t.field42; }
+inline int32_t DescriptionText( const TechniqueTypeRecord &t ) { return t.field43; }
 // The unit card's mark of a technique applied to a unit: its slot (1 to 11, 0 none) and its icon.
 inline int32_t UnitCardSlot( const TechniqueTypeRecord &t ) { return t.field16; }
 inline int32_t UnitCardIcon( const TechniqueTypeRecord &t ) { return t.field17; }

@@ -36,10 +36,10 @@ struct SideRecord : public DatabaseRecord {
 	int32_t	 field21;
 	int32_t	 field22;
 	int32_t	 field23;
-	int32_t	 field24;
-	int32_t	 field25;
-	int32_t	 field26;
-	int32_t	 field27;
+	int32_t	 field24; // attack replies: a selection larger than this may cry out and reply by type
+	int32_t	 field25; // attack replies: a type with fewer live units than this gives the delayed reply, else the group's
+	int32_t	 field26; // attack replies: random part of a reply's delay (game ms)
+	int32_t	 field27; // attack replies: base delay of a reply (game ms)
 	int32_t	 field28;
 	int32_t	 field29; // notice sound played from side 1's row when a player's power does not suffice (index of table 30)
 	int32_t	 field30;

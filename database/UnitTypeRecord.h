@@ -128,8 +128,8 @@ struct UnitTypeRecord : public DatabaseRecord {
 	int32_t	 field113; // the unit's class in the tree of table 93 (index of table 93), used by movement
 	int32_t	 field114; // copied into the unit together with that class
 	int32_t	 field115;
-	int32_t	 field116;
-	int32_t	 field117;
+	int32_t	 field116; // battle-cry flag: a large selection's attack order lets the type cry out
+	int32_t	 field117; // the battle-cry sound (-1 none)
 	int32_t	 field118;
 	int32_t	 field119; // second per-level value, taken by the unit on reaching level 10
 	int32_t	 field120; // second per-level value, taken by the unit on reaching level 9

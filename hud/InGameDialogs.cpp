@@ -200,6 +200,7 @@ bool GameOverPanel::CreateFromTemplate( Q_ScreenTemplateHandle handle ) {
 
 void GameOverPanel::OnInit() {
 	paused = false;
+	quitting = false;
 	const bool network = g_GameInterfaceServices.isNetworkGame != nullptr && g_GameInterfaceServices.isNetworkGame();
 	if ( !network ) {
 		if ( g_GameInterfaceServices.pauseGame != nullptr ) {
@@ -229,6 +230,7 @@ void GameOverPanel::OnCommand( int32_t code, Q_Control *control, uint32_t ) {
 	}
 	switch ( control->GetId() ) {
 		case CONTROL_END:
+			quitting = true;
 			g_ApplicationObject.SetState( STATE_GAME_ENDING );
 			Close();
 			PopContext();

@@ -88,11 +88,14 @@ public:
 	bool OnEscapeKey( uint32_t modifiers ) override;
 
 	bool HasPaused() const { return paused; }
+	// The end button chose to leave the game (the screen is fading out to the menus).
+	bool IsQuitting() const { return quitting; }
 
 private:
 	void Close();
 
 	bool paused = false;
+	bool quitting = false;
 };
 
 /*

@@ -188,6 +188,12 @@ bool SelectedObject( ConsoleObjectView &out ) {
 		out.hasButton = values->objectButton;
 		out.buttonImage = values->buttonImage;
 		out.gearType = values->startBattleGear;
+		out.icon = values->portrait;
+		out.nameText = values->nameText;
+		out.descriptionText = values->descriptionText;
+		// objects that can be destroyed show their health against the type's maximum
+		out.hasHealth = values->destroyable && values->maxHealth > 0;
+		out.maxHealth = static_cast<float>( values->maxHealth );
 	}
 	out.placeDenied = PlaceOfPowerDeniesObject( *o, LocalSlot() );
 	return true;

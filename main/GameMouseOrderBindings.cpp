@@ -29,6 +29,7 @@
 #include "hud/GameMouse.h"
 #include "hud/Objectives.h"
 #include "hud/GameMouseOrders.h"
+#include "hud/InfoPanel.h"
 #include "hud/ScriptCamera.h"
 #include "hud/SelectionManager.h"
 #include "main/GameMouseBindings.h"
@@ -38,6 +39,7 @@
 #include "orders/WorkerValues.h"
 #include "pathing/PathManager.h"
 #include "pathing/StaticObstacleManager.h"
+#include "powers/BattleGearManager.h"
 #include "powers/GlobalSpellManager.h"
 #include "powers/PowersServices.h"
 #include "render/device/Q_Rasterizer.h"
@@ -184,6 +186,42 @@ void DescribeObject( const Object *o, const Unit *first, OrderTargets &t ) {
 	t.objectGearTarget = true;
 }
 
+// A planned building of the local player (a site hint is no plan: it only marks where one may stand).
+void DescribePreview( const GhostBuilding *g, int32_t local, OrderTargets &t ) {
+	if ( g == nullptr || g->GetState() == GhostBuilding::STATE_FREE ) {
+		return;
+	}
+	t.preview = g->GetHandleWord();
+	t.previewUnfinished = g->GetHint() == 0 && g->GetOwner() == local;
+	t.previewState = g->GetState();
+	t.previewType = g->GetType();
+	t.previewPosition = g->position;
+	t.previewRotation = g->orientation;
+}
+
+// The preview of a handle word, null when its slot holds another or none.
+GhostBuilding *PreviewOf( uint32_t handle ) {
+	GhostBuilding *g = g_GhostBuildingManager.GetGhostAt( ObjectHandle( handle ).GetSlot() );
+	return g != nullptr && g->GetState() != GhostBuilding::STATE_FREE && g->GetHandleWord() == handle ? g : nullptr;
+}
+
+// The local selection's first unit may lead a battle cry: it is idle and its type cries; the selection holds a
+// unit of a battle-cry type.
+bool CanBattleCry() {
+	const Unit *first = g_SelectionManager.GetFirstSelected();
+	if ( first == nullptr || first->GetTypeRecord() == nullptr || !first->IsIdle() ||
+		 UnitTypeValue::BattleCrySound( *first->GetTypeRecord() ) == -1 ) {
+		return false;
+	}
+	for ( uint32_t i = 0; i < g_SelectionManager.GetUnitCount(); i++ ) {
+		const Unit *u = g_SelectionManager.GetUnit( i );
+		if ( u != nullptr && u->GetTypeRecord() != nullptr && UnitTypeValue::HasBattleCryFlag( *u->GetTypeRecord() ) ) {
+			return true;
+		}
+	}
+	return false;
+}
+
 void Describe( const Q_Ray &ray, OrderTargets &t, OrderSelection &s ) {
 	const int32_t  local = Local();
 	const Unit	  *first = g_SelectionManager.GetFirstSelected();
@@ -196,6 +234,7 @@ void Describe( const Q_Ray &ray, OrderTargets &t, OrderSelection &s ) {
 	DescribeUnit( g_UnitManager.FindUnitUnderRay( ray, false ), local, first, count, t );
 	DescribeBuilding( g_BuildingManager.PickBuilding( ray, false ), local, t );
 	DescribeObject( g_ObjectManager.PickObject( ray, true, false ), first, t );
+	DescribePreview( g_GhostBuildingManager.IsInitialised() ? g_GhostBuildingManager.PickByRay( ray ) : nullptr, local, t );
 
 	s.localSlot = local;
 	s.localCount = count;
@@ -1048,15 +1087,18 @@ void FormatGameMouseTrace( char *out, uint32_t size ) {
 		buildings += own ? 1u : 0u;
 		sites += own && b->IsUnderConstruction() ? 1u : 0u;
 	}
-	const Unit	 *first = g_SelectionManager.GetFirstSelected();
-	UnitState	 *state = first != nullptr ? GetUnitState( first ) : nullptr;
-	const Player *player = g_PlayerManager.GetPlayer( local );
-	std::snprintf( out, size, "units=%u buildings=%u sites=%u food=%d ore=%d placing=%d placetype=%d sel=%u order=%d selx=%d sely=%d mousemode=%d cursor=%d",
+	const Unit		*first = g_SelectionManager.GetFirstSelected();
+	UnitState		*state = first != nullptr ? GetUnitState( first ) : nullptr;
+	const Player	*player = g_PlayerManager.GetPlayer( local );
+	const InfoPanel *info = g_GameInterface.GetInfoPanel();
+	std::snprintf( out, size, "units=%u buildings=%u sites=%u food=%d ore=%d placing=%d placetype=%d sel=%u order=%d selx=%d sely=%d "
+							  "mousemode=%d cursor=%d spelldecal=%d infobox=%d",
 				   units, buildings, sites, player != nullptr ? static_cast<int32_t>( player->food ) : -1,
 				   player != nullptr ? static_cast<int32_t>( player->ore ) : -1,
 				   g_GameMouse.IsPlacing() ? 1 : 0, g_GameMouse.GetPlacementType(), g_SelectionManager.GetUnitCount(),
 				   state != nullptr ? state->GetCurrentOrderType() : -1, first != nullptr ? static_cast<int32_t>( first->position.x ) : -1,
-				   first != nullptr ? static_cast<int32_t>( first->position.y ) : -1, g_GameMouse.GetMode(), g_GameMouse.GetCursorSet().GetKind() );
+				   first != nullptr ? static_cast<int32_t>( first->position.y ) : -1, g_GameMouse.GetMode(), g_GameMouse.GetCursorSet().GetKind(),
+				   g_GameMouse.GetDecal( GameMouse::DECAL_SPELL ) != 0 ? 1 : 0, info != nullptr && info->IsDescriptionVisible() ? 1 : 0 );
 	const size_t used = std::strlen( out );
 	if ( used + 1 < size ) {
 		out[used] = ' ';
@@ -1088,6 +1130,22 @@ void BindGameMouseOrders() {
 	o.mapMarker = []( int32_t action, float x, float y ) {
 		action == GameMouse::MODE_MAP_MARKER_A ? g_ConsoleAlerts.PlaceSignalA( x, y, true ) : g_ConsoleAlerts.PlaceSignalB( x, y, true );
 	};
+	o.flashPreview = []( uint32_t h, uint32_t ms, const Q_Color &c, int32_t n, float ) {
+		if ( GhostBuilding *g = n > 0 ? PreviewOf( h ) : nullptr ) {
+			g->SetFlash( ms, c, static_cast<uint32_t>( n ) );
+		}
+	};
+	// the local side's attack replies; no side row: never a battle cry (the first unit answers alone)
+	o.getReplyValues = []( uint32_t &threshold, uint32_t &reply, uint32_t &range, uint32_t &base ) {
+		const SideRecord *side = LocalSide();
+		const auto		  value = []( int32_t v ) { return v < 0 ? 0u : static_cast<uint32_t>( v ); };
+		threshold = side != nullptr ? value( side->field24 ) : 0xFFFFFFFFu;
+		reply = side != nullptr ? value( side->field25 ) : 0u;
+		range = side != nullptr ? value( side->field26 ) : 0u;
+		base = side != nullptr ? value( side->field27 ) : 0u;
+	};
+	o.canBattleCry = CanBattleCry;
+	o.clearPendingGear = [] { g_BattleGearManager.HideTargetCircle(); };
 	o.playResponse = []( int32_t type, int32_t response ) { g_AudioManager.PlayUnitResponse( type, response ); };
 	o.queueResponse = []( uint32_t delay, int32_t type, int32_t response ) {
 		g_GameEventQueue.AddVoiceResponse( g_GameClock.GetRenderTime() + delay, type, 1.0f, response );

@@ -1,18 +1,29 @@
 #include "app/GameClock.h"
 #include "app/GameSetup.h"
 #include "base/Q_TextTable.h"
-#include "buildings/BuildingServices.h"
 #include "buildings/BuildingTypeFields.h"
+#include "buildings/BuildingManager.h"
+#include "buildings/BuildingServices.h"
 #include "buildings/ProductionRequirements.h"
+#include "database/DatLoader.h"
+#include "database/EffectRecords.h"
+#include "database/MapTypeRecords.h"
+#include "powers/BattleGearManager.h"
+#include "powers/EffectTriggerTables.h"
+#include "powers/GlobalSpellManager.h"
+#include "powers/PlaceOfPowerManager.h"
+#include "ui/Q_ImageControl.h"
+#include "units/UnitManagerClass.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
+#include "world/ObjectType.h"
 #include "hud/InfoPanel.h"
 #include "hud/PlayerScorePanel.h"
 #include "main/GameMouseBindings.h"
 #include "platform/win/Clock.h"
-#include "powers/BattleGearManager.h"
-#include "powers/GlobalSpellManager.h"
 #include "world/PlayerManager.h"
 
-#include <algorithm>
+#include <cstdio>
 #include <string>
 
 /*
@@ -62,55 +73,8 @@ constexpr int32_t TEXT_MORE_POWER = 7422;
 constexpr int32_t TEXT_NO_ROOM = 7423;
 constexpr int32_t TEXT_AT_LIMIT = 7424;
 constexpr int32_t TEXT_TRAINS_IN = 7425;
-constexpr int32_t TEXT_RESEARCHED_IN = 7426;
-constexpr int32_t TEXT_SPELL_USE = 7427;
-constexpr int32_t TEXT_GEAR_BUY = 7428;
-constexpr int32_t TEXT_GEAR_USE = 7429;
-// A technique's name is the interface text of this row plus its type (the technique rows carry no name), else
-// the numbered one.
-constexpr int32_t TEXT_TECHNIQUE_NAMES = 7430;
-constexpr int32_t TEXT_TECHNIQUE_NUMBERED = 7499;
-
-/*
-================
-LackLine
-
-What the player lacks, in the lockstep test's order, as one line of the interface's texts ("" for nothing).
-================
-*/
-std::string LackLine( const TrainShortfall &lack, int32_t limit ) {
-	std::string line;
-	const auto	add = [&line]( const std::string &part ) {
-		 if ( !part.empty() ) {
-			 line += line.empty() ? part : ", " + part;
-		 }
-	};
-	if ( lack.food != 0 ) {
-		add( Filled( TEXT_MORE_FOOD, lack.food ) );
-	}
-	if ( lack.ore != 0 ) {
-		add( Filled( TEXT_MORE_ORE, lack.ore ) );
-	}
-	if ( lack.power != 0 ) {
-		add( Filled( TEXT_MORE_POWER, lack.power ) );
-	}
-	if ( lack.atLimit ) {
-		add( Filled( TEXT_AT_LIMIT, limit ) );
-	}
-	if ( lack.noRoom ) {
-		add( Filled( TEXT_NO_ROOM, 0 ) );
-	}
-	if ( const BuildingTypeRecord *b = lack.building != -1 ? BuildingTypeRow( lack.building ) : nullptr ) {
-		add( b->field3.GetNarrow() );
-	}
-	return line;
-}
-
-void Stock( const Player &p, InfoDescription &d ) {
-	d.stock[0] = static_cast<int32_t>( p.food );
-	d.stock[1] = static_cast<int32_t>( p.ore );
-	d.stock[2] = static_cast<int32_t>( p.powerLevels );
-}
+// A unit's costs: food, ore and population.
+constexpr int32_t COST_ICONS_UNIT[2][3] = { { 412, 414, 939 }, { 447, 449, 939 } };
 
 /*
 ================
@@ -133,100 +97,257 @@ bool DescribeUnit( const Player &p, int32_t type, InfoDescription &d ) {
 	d.stock[0] = static_cast<int32_t>( p.food );
 	d.stock[1] = static_cast<int32_t>( p.ore );
 	d.population = true;
+	d.costIcons[0] = COST_ICONS_UNIT[p.side == 2 ? 1 : 0][0];
+	d.costIcons[1] = COST_ICONS_UNIT[p.side == 2 ? 1 : 0][1];
+	d.costIcons[2] = COST_ICONS_UNIT[p.side == 2 ? 1 : 0][2];
 	d.populationUsed = static_cast<int32_t>( p.populationUsed );
 	d.populationCapacity = static_cast<int32_t>( p.populationCapacity );
 	d.description.AssignNarrow( Filled( TEXT_TRAINS_IN, ( ProducedUnitValue::TrainingTime( *t ) + 999 ) / 1000 ).c_str() );
 	TrainShortfall lack;
-	if ( GetTrainShortfall( type, g_PlayerManager.GetLocalPlayerSlot(), lack ) && lack.Any() ) {
-		d.requirement.AssignNarrow( LackLine( lack, ProducedUnitValue::MaxPerPlayer( *t ) ).c_str() );
+	if ( !GetTrainShortfall( type, g_PlayerManager.GetLocalPlayerSlot(), lack ) || !lack.Any() ) {
+		return true;
 	}
+	std::string line;
+	const auto	add = [&line]( const std::string &part ) {
+		 if ( !part.empty() ) {
+			 line += line.empty() ? part : ", " + part;
+		 }
+	};
+	if ( lack.food != 0 ) {
+		add( Filled( TEXT_MORE_FOOD, lack.food ) );
+	}
+	if ( lack.ore != 0 ) {
+		add( Filled( TEXT_MORE_ORE, lack.ore ) );
+	}
+	if ( lack.power != 0 ) {
+		add( Filled( TEXT_MORE_POWER, lack.power ) );
+	}
+	if ( lack.atLimit ) {
+		add( Filled( TEXT_AT_LIMIT, ProducedUnitValue::MaxPerPlayer( *t ) ) );
+	}
+	if ( lack.noRoom ) {
+		add( Filled( TEXT_NO_ROOM, 0 ) );
+	}
+	if ( const BuildingTypeRecord *b = lack.building != -1 ? BuildingTypeRow( lack.building ) : nullptr ) {
+		add( b->field3.GetNarrow() );
+	}
+	d.requirement.AssignNarrow( line.c_str() );
 	return true;
 }
 
-/*
-================
-DescribeTechnique
+// The text of an interface text entry (a row of table 73 naming a text of the interface table); false: none.
+bool EntryText( int32_t entry, Q_String &out ) {
+	const OneValueRecord *row = entry >= 0 ? DatLoader::GetInterfaceText( entry ) : nullptr;
+	return row != nullptr && row->present != 0 && Text( row->value1, out );
+}
 
-Its name, its costs after the player's cost factor, how long it takes and what the player lacks to start it.
-================
-*/
-bool DescribeTechnique( const Player &p, int32_t type, bool showCosts, InfoDescription &d ) {
-	const TechniqueTypeRecord *t = TechniqueRow( type );
+// A type's name: its interface text entry, else the name its row carries.
+Q_String NameOf( int32_t entry, const Q_String &fallback ) {
+	Q_String text;
+	return EntryText( entry, text ) ? text : fallback;
+}
+
+constexpr int32_t TEXT_LEVEL = 228;
+constexpr int32_t TEXT_SECONDS = 262;
+constexpr int32_t TEXT_NO_DURATION = 1150;
+constexpr int32_t TEXT_BUILDS_IN = 7426;
+constexpr int32_t TEXT_RESEARCHED_IN = 7427;
+constexpr int32_t TEXT_LASTS = 7428;
+
+// Resource icons of the command card's box by side: food, ore, power (side 2 in the second row).
+constexpr int32_t COST_ICONS[2][3] = { { 412, 414, 411 }, { 447, 449, 446 } };
+constexpr int32_t HERO_COST_ICONS[2][3] = { { 422, 424, 421 }, { 457, 459, 456 } };
+constexpr int32_t POPULATION_ICON = 939;
+
+int32_t SideRowOf( const Player &p ) {
+	return p.side == 2 ? 1 : 0;
+}
+
+void SetStock( const Player &p, InfoDescription &d ) {
+	d.stock[0] = static_cast<int32_t>( p.food );
+	d.stock[1] = static_cast<int32_t>( p.ore );
+	d.stock[2] = static_cast<int32_t>( p.powerLevels );
+}
+
+void SetIcons( const int32_t ( &icons )[3], InfoDescription &d ) {
+	for ( int32_t i = 0; i < 3; i++ ) {
+		d.costIcons[i] = icons[i];
+	}
+}
+
+// The names of the listed building types (-1 none) that the local player owns none of, ", " apart.
+void MissingBuildings( const int32_t *types, int32_t count, InfoDescription &d ) {
+	std::string line;
+	for ( int32_t i = 0; i < count; i++ ) {
+		const BuildingTypeRecord *b = types[i] >= 0 ? BuildingTypeRow( types[i] ) : nullptr;
+		if ( b == nullptr || g_BuildingManager.PlayerHasBuildingOfType( g_PlayerManager.GetLocalPlayerSlot(), types[i] ) ) {
+			continue;
+		}
+		const std::string name = NameOf( BuildingTypeValue::InterfaceTextEntry( *b ), b->field3 ).GetNarrow();
+		line += line.empty() ? name : ", " + name;
+	}
+	d.requirement.AssignNarrow( line.c_str() );
+}
+
+bool DescribeBuilding( const Player &p, int32_t id, InfoDescription &d ) {
+	const BuildingTypeRecord *t = BuildingTypeRow( id );
 	if ( t == nullptr ) {
 		return false;
 	}
-	if ( !Text( TEXT_TECHNIQUE_NAMES + type, d.title ) ) {
-		d.title.AssignNarrow( Filled( TEXT_TECHNIQUE_NUMBERED, type ).c_str() );
+	d.title = NameOf( BuildingTypeValue::InterfaceTextEntry( *t ), t->field3 );
+	d.hasCosts = true;
+	d.costs[0] = WorkerValues::FoodCost( *t );
+	d.costs[1] = WorkerValues::OreCost( *t );
+	d.costs[2] = WorkerValues::PowerCost( *t );
+	SetStock( p, d );
+	SetIcons( COST_ICONS[SideRowOf( p )], d );
+	const int32_t needs[3] = { t->field53, t->field54, t->field55 };
+	MissingBuildings( needs, 3, d );
+	d.description.AssignNarrow( Filled( TEXT_BUILDS_IN, ( t->field18 + 999 ) / 1000 ).c_str() );
+	return true;
+}
+
+// A hero: its food, ore and power costs, and the level the player's records keep for its type (1 without one).
+bool DescribeHero( const Player &p, int32_t id, InfoDescription &d ) {
+	if ( !DescribeUnit( p, id, d ) ) {
+		return false;
 	}
-	d.description.AssignNarrow( Filled( TEXT_RESEARCHED_IN, ( TechniqueValue::ResearchTime( *t ) + 999 ) / 1000 ).c_str() );
-	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
-	if ( showCosts ) {
-		uint32_t food = static_cast<uint32_t>( std::max( 0, TechniqueValue::FoodCost( *t ) ) );
-		uint32_t ore = static_cast<uint32_t>( std::max( 0, TechniqueValue::OreCost( *t ) ) );
-		uint32_t power = static_cast<uint32_t>( std::max( 0, TechniqueValue::PowerCost( *t ) ) );
+	const UnitTypeRecord *t = ProducedUnitRow( id );
+	d.population = false;
+	d.costs[2] = ProducedUnitValue::PowerCost( *t );
+	SetStock( p, d );
+	SetIcons( HERO_COST_ICONS[SideRowOf( p )], d );
+	StoredTypeRecord record;
+	const uint32_t	 level = g_UnitManager.FindStoredTypeRecord( g_PlayerManager.GetLocalPlayerSlot(), id, record ) ? record.level : 1u;
+	Q_String		 label;
+	Text( TEXT_LEVEL, label );
+	d.extra.AssignNarrow( ( std::string( label.GetNarrow() ) + " " + std::to_string( level ) ).c_str() );
+	return true;
+}
+
+bool DescribeTechnique( const Player &p, int32_t id, int32_t flags, InfoDescription &d ) {
+	const TechniqueTypeRecord *t = TechniqueRow( id );
+	if ( t == nullptr ) {
+		return false;
+	}
+	Q_String text;
+	d.title = Text( TechniqueValue::NameText( *t ), text ) ? text : Q_String( "" );
+	if ( ( flags & 1 ) != 0 ) {
+		uint32_t food = 0, ore = 0, power = 0;
 		if ( g_BuildingServices.getTechniqueCost != nullptr ) {
-			g_BuildingServices.getTechniqueCost( type, local, food, ore, power );
+			g_BuildingServices.getTechniqueCost( id, g_PlayerManager.GetLocalPlayerSlot(), food, ore, power );
 		}
 		d.hasCosts = true;
 		d.costs[0] = static_cast<int32_t>( food );
 		d.costs[1] = static_cast<int32_t>( ore );
 		d.costs[2] = static_cast<int32_t>( power );
-		Stock( p, d );
+		SetStock( p, d );
+		SetIcons( COST_ICONS[SideRowOf( p )], d );
+		const int32_t needs[1] = { TechniqueValue::RequiredBuilding( *t ) };
+		MissingBuildings( needs, 1, d );
 	}
-	TrainShortfall lack;
-	if ( GetResearchShortfall( type, local, lack ) && lack.Any() ) {
-		d.requirement.AssignNarrow( LackLine( lack, 0 ).c_str() );
+	if ( Text( TechniqueValue::DescriptionText( *t ), text ) ) {
+		d.description = text;
+	} else {
+		d.description.AssignNarrow( Filled( TEXT_RESEARCHED_IN, ( TechniqueValue::ResearchTime( *t ) + 999 ) / 1000 ).c_str() );
 	}
 	return true;
 }
 
-/*
-================
-DescribeGear
-
-flags: 1 purchased, 2 the purchase costs, 4 the use costs (where the type has them). The costs' shortfall is
-what the player lacks.
-================
-*/
-bool DescribeGear( const Player &p, int32_t type, int32_t flags, InfoDescription &d ) {
-	const BattleGearTypeRecord *g = ( flags & 8 ) == 0 ? GetBattleGearRow( type ) : nullptr;
+// The gear's name and effect; purchase costs before it is bought, use costs after when they apply; once bought,
+// how long its effect lasts.
+bool DescribeGear( const Player &p, int32_t id, int32_t flags, InfoDescription &d ) {
+	const BattleGearTypeRecord *g = GetBattleGearRow( id );
 	if ( g == nullptr ) {
 		return false;
 	}
+	const NameTwentyValueRecord *effect = GetEffectTypeRow( BattleGearFields::EffectType( *g ) );
 	d.title = g->field3;
-	Q_String how;
-	Text( ( flags & 1 ) != 0 ? TEXT_GEAR_USE : TEXT_GEAR_BUY, how );
-	d.description = how;
-	const bool purchase = ( flags & 2 ) != 0, use = ( flags & 4 ) != 0 && BattleGearFields::UseCostsApply( *g );
+	Q_String text;
+	if ( effect != nullptr && EntryText( effect->field7, text ) ) {
+		d.description = text;
+	}
+	const bool purchased = ( flags & 1 ) != 0, purchase = ( flags & 2 ) != 0, use = ( flags & 4 ) != 0;
 	if ( purchase || use ) {
 		d.hasCosts = true;
 		d.costs[0] = purchase ? BattleGearFields::PurchaseFood( *g ) : BattleGearFields::UseFood( *g );
 		d.costs[1] = purchase ? BattleGearFields::PurchaseOre( *g ) : BattleGearFields::UseOre( *g );
 		d.costs[2] = purchase ? BattleGearFields::PurchasePower( *g ) : BattleGearFields::UsePower( *g );
-		Stock( p, d );
-		if ( g_PlayerManager.AreCostsEnabled() ) {
-			TrainShortfall lack;
-			const auto	   shortOf = []( int32_t cost, int32_t stock ) { return cost > stock ? static_cast<uint32_t>( cost - stock ) : 0u; };
-			lack.food = shortOf( d.costs[0], d.stock[0] );
-			lack.ore = shortOf( d.costs[1], d.stock[1] );
-			lack.power = shortOf( d.costs[2], d.stock[2] );
-			d.requirement.AssignNarrow( LackLine( lack, 0 ).c_str() );
+		SetStock( p, d );
+		SetIcons( COST_ICONS[SideRowOf( p )], d );
+	}
+	if ( purchased ) {
+		const float seconds = effect != nullptr ? EffectTypeFields::RechargeSeconds( *effect ) : 0.0f;
+		if ( seconds != 0.0f ) {
+			char number[32];
+			std::snprintf( number, sizeof( number ), "%0.1f ", static_cast<double>( seconds ) );
+			Text( TEXT_SECONDS, text );
+			d.requirement.AssignNarrow( ( std::string( number ) + text.GetNarrow() ).c_str() );
+		} else if ( Text( TEXT_NO_DURATION, text ) ) {
+			d.requirement = text;
 		}
 	}
 	return true;
 }
 
-// A global spell: its name, its power cost against the power held, how it is cast.
-bool DescribeSpell( const Player &p, int32_t type, InfoDescription &d ) {
-	const NameTwentyValueRecord *s = GetGlobalSpellRow( type );
-	if ( s == nullptr ) {
+bool DescribeSpell( const Player &p, int32_t id, InfoDescription &d ) {
+	const NameTwentyValueRecord *s = id >= 0 && id < NUM_GLOBAL_SPELL_TYPES ? DatLoader::GetGlobalSpellType( id ) : nullptr;
+	if ( s == nullptr || s->present == 0 ) {
 		return false;
 	}
 	d.title = s->field3;
-	Text( TEXT_SPELL_USE, d.description );
 	d.hasCosts = true;
 	d.costs[2] = GlobalSpellFields::Cost( *s );
-	Stock( p, d );
+	SetStock( p, d );
+	SetIcons( COST_ICONS[SideRowOf( p )], d );
+	if ( GlobalSpellFields::DurationSeconds( *s ) > 0 ) {
+		d.description.AssignNarrow( Filled( TEXT_LASTS, GlobalSpellFields::DurationSeconds( *s ) ).c_str() );
+	}
+	return true;
+}
+
+bool DescribeEffect( int32_t id, InfoDescription &d ) {
+	const NameTwentyValueRecord *e = GetEffectTypeRow( id );
+	if ( e == nullptr ) {
+		return false;
+	}
+	d.title = NameOf( e->field6, e->field3 );
+	Q_String text;
+	if ( EntryText( e->field7, text ) ) {
+		d.description = text;
+	}
+	return true;
+}
+
+// A map object type: its name and description texts (the name its row carries without a text).
+bool DescribeObjectType( int32_t type, InfoDescription &d ) {
+	const ObjectTypeRecord *row = type >= 0 ? DatLoader::GetObjectType( type ) : nullptr;
+	const ObjectTypeValues *values = GetObjectTypeValues( type );
+	if ( row == nullptr || row->present == 0 || values == nullptr ) {
+		return false;
+	}
+	Q_String text;
+	d.title = Text( values->nameText, text ) ? text : row->field3;
+	if ( Text( values->descriptionText, text ) ) {
+		d.description = text;
+	}
+	return true;
+}
+
+// A place of power: the name of the map object it stands on, the description of its type.
+bool DescribePlace( int32_t id, InfoDescription &d ) {
+	const PlaceOfPower *place = g_PlaceOfPowerManager.FindById( id );
+	if ( place == nullptr ) {
+		return false;
+	}
+	const Object *host = place->hostObject != PlaceOfPower::NO_HOST ? g_ObjectManager.Resolve( ObjectHandle( place->hostObject ) ) : nullptr;
+	if ( host != nullptr ) {
+		DescribeObjectType( host->GetType(), d );
+	}
+	const PlaceOfPowerTypeRecord *t = DatLoader::GetPlaceOfPowerType( place->type );
+	if ( t != nullptr && t->present != 0 ) {
+		d.description = t->field3;
+	}
 	return true;
 }
 
@@ -235,29 +356,16 @@ bool Describe( int32_t content, int32_t id, int32_t flags, InfoDescription &d ) 
 	if ( p == nullptr ) {
 		return false;
 	}
-	if ( content == InfoSubPanel::CONTENT_BUILDING ) {
-		const BuildingTypeRecord *t = BuildingTypeRow( id );
-		if ( t == nullptr ) {
-			return false;
-		}
-		d.title = t->field3;
-		d.hasCosts = true;
-		d.costs[0] = WorkerValues::FoodCost( *t );
-		d.costs[1] = WorkerValues::OreCost( *t );
-		d.costs[2] = WorkerValues::PowerCost( *t );
-		Stock( *p, d );
-		TrainShortfall lack;
-		if ( GetBuildShortfall( id, g_PlayerManager.GetLocalPlayerSlot(), lack ) && lack.Any() ) {
-			d.requirement.AssignNarrow( LackLine( lack, 0 ).c_str() );
-		}
-		return true;
-	}
 	switch ( content ) {
-		case InfoSubPanel::CONTENT_UNIT:
-		case InfoSubPanel::CONTENT_HERO: return DescribeUnit( *p, id, d );
-		case InfoSubPanel::CONTENT_TECHNIQUE: return DescribeTechnique( *p, id, ( flags & 1 ) != 0, d );
-		case InfoSubPanel::CONTENT_GEAR: return DescribeGear( *p, id, flags, d );
+		case InfoSubPanel::CONTENT_BUILDING: return DescribeBuilding( *p, id, d );
+		case InfoSubPanel::CONTENT_UNIT: return DescribeUnit( *p, id, d );
+		case InfoSubPanel::CONTENT_HERO: return DescribeHero( *p, id, d );
+		case InfoSubPanel::CONTENT_TECHNIQUE: return DescribeTechnique( *p, id, flags, d );
+		// flag 8: a gameplay effect of the unit card, not a gear
+		case InfoSubPanel::CONTENT_GEAR: return ( flags & 8 ) != 0 ? DescribeEffect( id, d ) : DescribeGear( *p, id, flags, d );
 		case InfoSubPanel::CONTENT_SPELL: return DescribeSpell( *p, id, d );
+		case InfoSubPanel::CONTENT_OBJECT: return DescribeObjectType( id, d );
+		case InfoSubPanel::CONTENT_PLACE_OF_POWER: return DescribePlace( id, d );
 		default: return false;
 	}
 }
@@ -270,6 +378,12 @@ void BindHudPanels() {
 	i.getLocalPlayer = [] { return g_PlayerManager.GetLocalPlayerSlot(); };
 	i.describe = Describe;
 	i.getText = Text;
+	// the skin and cost icons are interface animations of the image controls
+	i.setImage = []( Q_Control *control, int32_t animation ) {
+		if ( control != nullptr && control->GetControlType() == 0 ) {
+			static_cast<Q_ImageControl *>( control )->SetImage( animation );
+		}
+	};
 
 	PlayerScoreServices &s = g_PlayerScoreServices;
 	s.getLocalPlayer = [] { return g_PlayerManager.GetLocalPlayerSlot(); };

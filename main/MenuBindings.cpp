@@ -37,6 +37,7 @@
 #include "audio/AudioManager.h"
 #include "database/DatLoader.h"
 #include "hud/GameConsole.h"
+#include "hud/InGameDialogs.h"
 #include "hud/GameMouse.h"
 #include "hud/HotkeyBinder.h"
 #include "hud/Objectives.h"
@@ -506,6 +507,16 @@ void BindMenus() {
 	m.shutdownGame = GameEnd;
 	m.getProfilePlaylist = ProfilePlaylist;
 	m.clearObjectivesFromMenu = [] { g_ObjectivesLog.openedFromMenu = false; };
+	m.getTickCount = [] { return static_cast<uint32_t>( win::GetTickCount() ); };
+	// the console's help step, so the box of the button pressed is asked for this frame too
+	m.hoverInfoPanel = [] {
+		if ( GameConsole *c = dynamic_cast<GameConsole *>( g_GameInterface.console ) ) {
+			c->ShowHelp();
+		}
+	};
+	m.isGameOverQuitting = [] { return g_GameInterface.gameOverPanel != nullptr && g_GameInterface.gameOverPanel->IsQuitting(); };
+	// the staging room's start message: its screen leaves the window stack before the game is set up
+	g_SessionServices.popTopScreen = [] { g_GameInterface.PopScreen(); };
 	m.deleteSavedGameRow = []( int32_t row ) { g_LoadGameScreen.DeleteRow( row ); };
 	BindPlayScreens();
 	m.startMenuScene = MenuGameSetup::SetUpMenuScene;
@@ -569,6 +580,7 @@ void UnbindMenus() {
 	g_GameInitServices.getDefaultGameSpeed = nullptr;
 	g_SessionServices.isMatchmakingActive = nullptr;
 	g_SessionServices.leaveMatchmaking = nullptr;
+	g_SessionServices.popTopScreen = nullptr;
 	g_AppServices.freeStagingRoomLevels = nullptr;
 	g_AppServices.closeSetupScreens = nullptr;
 }

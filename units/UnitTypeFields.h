@@ -81,6 +81,9 @@ inline float   RegenerationStored( const UnitTypeRecord &t ) { return t.field69;
 inline bool	   IsWorker( const UnitTypeRecord &t ) { return t.field70 != 0; }
 // Units of the type may enter a garrison building of their owner.
 inline bool	   MayGarrison( const UnitTypeRecord &t ) { return t.field92 != 0; }
+// A large selection's attack order lets a unit of the type cry out first; the cry's sound (-1 none).
+inline bool	   HasBattleCryFlag( const UnitTypeRecord &t ) { return t.field116 != 0; }
+inline int32_t BattleCrySound( const UnitTypeRecord &t ) { return t.field117; }
 inline int32_t AmbientKind( const UnitTypeRecord &t ) { return t.field71; }
 // The image of the selection markers: 1 the upper one of the marker texture, any other value the lower.
 inline int32_t MarkerStyle( const UnitTypeRecord &t ) { return t.field91; }
