@@ -137,6 +137,69 @@ void BuildSampleBody( const std::vector<Q_Vector> &modelSpace, const std::vector
 
 /*
 ============
+BuildSamplePartsBody
+============
+*/
+void BuildSamplePartsBody( const std::vector<Q_Vector> &modelSpace, const std::vector<SampleBodyPart> &parts, float scale,
+						   std::vector<uint8_t> &mesh, std::vector<uint8_t> &weights ) {
+	MeshForm m;
+	m.version = 2.0f;
+	m.name = "body";
+	m.flags = MESH_FLAG_SKINNED | MESH_FLAG_SHADOW;
+	m.dimensions = { 2 };
+	WeightsForm w;
+	w.references = modelSpace;
+	const int cycle[4][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
+	for ( const SampleBodyPart &part : parts ) {
+		const Q_Vector &at = modelSpace[part.bone];
+		const uint32_t	firstCorner = static_cast<uint32_t>( m.components[MESH_POSITIONS].values.vectors.size() );
+		const uint32_t	cell = part.cell % SAMPLE_CELLS;
+		const float		u0 = ( static_cast<float>( cell % SAMPLE_CELL_COLUMNS ) + 0.25f ) / SAMPLE_CELL_COLUMNS;
+		const float		v0 = ( static_cast<float>( cell / SAMPLE_CELL_COLUMNS ) + 0.25f ) / SAMPLE_CELL_ROWS;
+		const float		du = 0.5f / SAMPLE_CELL_COLUMNS, dv = 0.5f / SAMPLE_CELL_ROWS;
+		const int32_t	firstUV = static_cast<int32_t>( m.components[MESH_TEXTURE_SET_0].values.floats.size() / 2 );
+		m.components[MESH_TEXTURE_SET_0].values.floats.insert( m.components[MESH_TEXTURE_SET_0].values.floats.end(),
+															   { u0, v0, u0 + du, v0, u0 + du, v0 + dv, u0, v0 + dv } );
+		// Corner i: bit 0 +x, bit 1 +y, bit 2 +z; the box scaled about the model's origin, every corner on its bone.
+		for ( int i = 0; i < 8; i++ ) {
+			const float x = at.x + part.centre.x + ( ( i & 1 ) ? part.halfExtents.x : -part.halfExtents.x );
+			const float y = at.y + part.centre.y + ( ( i & 2 ) ? part.halfExtents.y : -part.halfExtents.y );
+			const float z = at.z + part.centre.z + ( ( i & 4 ) ? part.halfExtents.z : -part.halfExtents.z );
+			m.components[MESH_POSITIONS].values.vectors.push_back( Q_Vector( x * scale, y * scale, z * scale ) );
+			w.ranges.push_back( static_cast<uint32_t>( w.bones.size() ) );
+			w.ranges.push_back( 1 );
+			w.bones.push_back( part.bone );
+			w.weights.push_back( 1.0f );
+		}
+		for ( int axis = 0; axis < 3; axis++ ) {
+			for ( int side = 0; side < 2; side++ ) {
+				Q_Vector outward( 0.0f, 0.0f, 0.0f, 0.0f );
+				( axis == 0 ? outward.x : ( axis == 1 ? outward.y : outward.z ) ) = side ? 1.0f : -1.0f;
+				const int32_t normal = static_cast<int32_t>( m.components[MESH_NORMALS].values.vectors.size() );
+				m.components[MESH_NORMALS].values.vectors.push_back( outward );
+				const uint16_t first = static_cast<uint16_t>( m.components[MESH_POSITIONS].vertexMap.size() );
+				Q_Vector	   corners[4];
+				for ( int k = 0; k < 4; k++ ) {
+					const int corner = ( side ? ( 1 << axis ) : 0 ) | ( cycle[k][0] << kOtherAxes[axis][0] ) | ( cycle[k][1] << kOtherAxes[axis][1] );
+					m.components[MESH_POSITIONS].vertexMap.push_back( static_cast<int32_t>( firstCorner ) + corner );
+					m.components[MESH_NORMALS].vertexMap.push_back( normal );
+					m.components[MESH_TEXTURE_SET_0].vertexMap.push_back( firstUV + k );
+					corners[k] = m.components[MESH_POSITIONS].values.vectors[firstCorner + corner];
+				}
+				AddQuad( m.triangles, corners, outward, first );
+			}
+		}
+	}
+	MeshAnimationForm still;
+	still.name = "still";
+	still.keyTimes = { 0.0f };
+	m.animations.push_back( still );
+	mesh = Bytes( m );
+	weights = Bytes( w );
+}
+
+/*
+============
 BuildSampleBanner
 ============
 */

@@ -95,6 +95,9 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 	std::map<int32_t, std::map<int32_t, KeyListForm<Q_ChildKey>>> releasesOfId;
 	std::map<std::string, int>									  boneIndex;
 	std::vector<SampleShape>									  shapes; // per mesh slot
+	// the body's boxes when the file gives them (else one small box per bone), and their scale
+	std::vector<SampleBodyPart>									  parts;
+	float														  bodyScale = 1.0f;
 	std::string													  section;
 	std::string													  line;
 	int															  lineNumber = 0;
@@ -222,6 +225,30 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 			}
 			shape.halfExtents = Q_Vector( f[0], f[1], f[2] );
 			shape.centre = Q_Vector( f[3], f[4], f[5] );
+		} else if ( section == "model" && w[0] == "part" && w.size() == 9 ) {
+			// part BONE CELL HX HY HZ CX CY CZ: one box of the body on the bone
+			SampleBodyPart part;
+			int32_t		   cell = 0;
+			if ( !bone( w[1], part.bone ) || part.bone < 0 || static_cast<size_t>( part.bone ) >= skeleton.bones.size() ||
+				 !ParseInt( w[2], cell ) || cell < 0 ) {
+				return fail( "bad part" );
+			}
+			for ( int i = 0; i < 6; i++ ) {
+				if ( !ParseFloat( w[3 + i], f[i] ) ) {
+					return fail( "bad part" );
+				}
+			}
+			if ( f[0] <= 0.0f || f[1] <= 0.0f || f[2] <= 0.0f ) {
+				return fail( "a part needs a size" );
+			}
+			part.cell = static_cast<uint32_t>( cell );
+			part.halfExtents = Q_Vector( f[0], f[1], f[2] );
+			part.centre = Q_Vector( f[3], f[4], f[5] );
+			parts.push_back( part );
+		} else if ( section == "model" && w[0] == "bodyscale" && w.size() == 2 ) {
+			if ( !ParseFloat( w[1], bodyScale ) || !( bodyScale > 0.0f && bodyScale <= 10.0f ) ) {
+				return fail( "bad body scale" );
+			}
 		} else if ( section == "model" && w[0] == "material" && w.size() == 2 ) {
 			int32_t index = 0;
 			if ( !ParseInt( w[1], index ) || index < 0 ) {
@@ -550,6 +577,8 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 		weights.name = mesh.name;
 		if ( shape == SampleShape::BOX ) {
 			BuildSampleBox( shapes[i].halfExtents, shapes[i].centre, mesh.bytes );
+		} else if ( body && !parts.empty() ) {
+			BuildSamplePartsBody( modelSpace, parts, bodyScale, mesh.bytes, weights.bytes );
 		} else if ( body ) {
 			BuildSampleBody( modelSpace, parents, mesh.bytes, weights.bytes );
 		} else if ( mesh.entry == 2 ) {

@@ -162,6 +162,62 @@ uint32_t InterfaceSheetTexel( float u, float v, uint32_t c0, uint32_t c1 ) {
 	return 0x00FFFFFFu;
 }
 
+// The campaign map at ( u, v ): sea (c0) round a coast along the south and east, land (c1) shaded by its height
+// with forests, hills to the north-west, a river and the roads between the missions' places; a dark frame.
+uint32_t CampaignMapTexel( float u, float v, uint32_t c0, uint32_t c1, uint32_t seed ) {
+	// the places the roads join, in the map's fractions; the missions' markers sit on them
+	static const float roads[][4] = { { 0.06f, 0.16f, 0.24f, 0.35f }, { 0.24f, 0.35f, 0.44f, 0.48f }, { 0.44f, 0.48f, 0.675f, 0.66f }, { 0.675f, 0.66f, 0.80f, 0.80f }, { 0.44f, 0.48f, 0.55f, 0.18f }, { 0.55f, 0.18f, 0.80f, 0.12f }, { 0.24f, 0.35f, 0.18f, 0.70f }, { 0.18f, 0.70f, 0.40f, 0.82f } };
+	static const float river[][2] = { { 0.36f, 0.0f }, { 0.40f, 0.16f }, { 0.34f, 0.32f }, { 0.38f, 0.48f }, { 0.52f, 0.58f }, { 0.56f, 0.76f }, { 0.60f, 0.92f } };
+	const float		   edge = std::fmin( std::fmin( u, 1.0f - u ), std::fmin( v, 1.0f - v ) );
+	if ( edge < 0.012f ) {
+		return 0xFF2A1E12u;
+	}
+	if ( edge < 0.02f ) {
+		return 0xFFB89A60u;
+	}
+	const float n = Noise( u, v, 4, seed );
+	// land rises to the north-west; the coast runs from the south-west round to the north-east
+	const float height = 0.55f * n + 0.9f - 0.55f * v - 0.45f * u + 0.25f * ( 1.0f - u ) * ( 1.0f - v ) - 0.05f;
+	const float coast = height - 0.34f;
+	if ( coast < 0.0f ) {
+		const uint32_t shallow = Mix( c0, 0xFFFFFFFFu, 0.25f );
+		uint32_t	   sea = Mix( c0, shallow, 1.0f + coast * 12.0f );
+		// a few wave strokes
+		const float	   wave = std::sin( 90.0f * v + 12.0f * Noise( u, v, 8, seed + 7u ) );
+		if ( wave > 0.97f && coast < -0.04f ) {
+			sea = Mix( sea, 0xFFFFFFFFu, 0.3f );
+		}
+		return sea;
+	}
+	if ( coast < 0.02f ) {
+		return 0xFFD8C890u; // the beach
+	}
+	uint32_t land = Mix( c1, Mix( c1, 0xFF000000u, 0.35f ), ( n - 0.3f ) * 2.0f );
+	if ( height > 0.95f ) {
+		// hills: grey-brown, lighter on their tops
+		land = Mix( 0xFF7A6A50u, 0xFFD0C8B8u, ( height - 0.95f ) * 4.0f );
+	} else if ( Noise( u, v, 16, seed + 3u ) > 0.62f ) {
+		land = Mix( land, 0xFF1E3A16u, 0.7f ); // forest
+	}
+	float riverDistance = 1.0f;
+	for ( size_t i = 0; i + 1 < sizeof( river ) / sizeof( river[0] ); i++ ) {
+		riverDistance = std::fmin( riverDistance, SegmentDistance( u, v, river[i][0], river[i][1], river[i + 1][0], river[i + 1][1] ) );
+	}
+	if ( riverDistance < 0.006f ) {
+		land = Mix( c0, 0xFFFFFFFFu, 0.2f );
+	}
+	float roadDistance = 1.0f;
+	for ( const auto &r : roads ) {
+		roadDistance = std::fmin( roadDistance, SegmentDistance( u, v, r[0], r[1], r[2], r[3] ) );
+	}
+	if ( roadDistance < 0.0045f ) {
+		land = 0xFFC8A468u;
+	} else if ( roadDistance < 0.0075f ) {
+		land = Mix( land, 0xFF3A2A18u, 0.6f );
+	}
+	return land;
+}
+
 // A 3 x 5 glyph of a decimal digit: bit 2 of a row is its left pixel.
 bool DigitPixel( uint32_t digit, uint32_t column, uint32_t row ) {
 	static const uint8_t glyphs[10][5] = { { 7, 5, 5, 5, 7 }, { 2, 6, 2, 2, 7 }, { 7, 1, 7, 4, 7 }, { 7, 1, 7, 1, 7 }, { 5, 5, 7, 1, 1 }, { 7, 4, 7, 1, 7 }, { 7, 4, 7, 5, 7 }, { 7, 1, 1, 1, 1 }, { 7, 5, 7, 5, 7 }, { 7, 5, 7, 1, 7 } };
@@ -202,6 +258,8 @@ bool Draw( const std::string &generator, uint32_t w, uint32_t h, uint32_t c0, ui
 				const float	   fu = across - std::floor( across ), fv = v * 8.0f - (float)row;
 				const bool	   mortar = fu < 0.04f || fv < 0.08f;
 				out = mortar ? c1 : Mix( c0, c1, Noise( u, v, 8, seed ) * 0.4f );
+			} else if ( generator == "campaignmap" ) {
+				out = CampaignMapTexel( u, v, c0, c1, seed );
 			} else if ( generator == "interface" ) {
 				out = InterfaceSheetTexel( u, v, c0, c1 );
 			} else if ( generator == "rings" ) {
