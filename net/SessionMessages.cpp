@@ -340,16 +340,11 @@ void GameCommandQueue::SendStartGame() {
 	g_NetworkSession.SetListening( false );
 	// A player's own slot record reaches the others on its own connection, which can lag behind the host's; one
 	// that came after a client had answered the ready check would start it with a set-up of its own. The host's
-	// records go first on the channel that carries the start, so every machine starts from the host's set-up.
+	// records of the players' slots go first on the channel that carries the start (the computers' came from the
+	// host already), so every machine starts from the host's set-up.
 	for ( int32_t s = 0; s < GameSetup::NUM_PLAYER_SLOTS; s++ ) {
 		const GameSetupSlot &slot = g_GameSetup.slots[s];
-		if ( !slot.takingPart ) {
-			continue;
-		}
-		if ( slot.playerType == GameSetup::PLAYER_TYPE_COMPUTER ) {
-			SendComputerPlayer( static_cast<uint16_t>( s ), slot.playerName, slot.computerProfile, slot.slotByte, -1 );
-			SendSlotRecord( s, NetworkSession::TO_ALL );
-		} else if ( slot.playerType == GameSetup::PLAYER_TYPE_HUMAN ) {
+		if ( slot.takingPart && slot.playerType == GameSetup::PLAYER_TYPE_HUMAN ) {
 			SendSlotRecord( s, NetworkSession::TO_ALL );
 		}
 	}
