@@ -5,7 +5,8 @@ its processes) and wall time of each, the costliest first.
     scripts/test-times.py BUILD_TREE [JOBS] [-R REGEX] [--top N]
 
 Tests sharing a RESOURCE_LOCK take turns; RUN_SERIAL ones run alone at the end. The figures go to standard output
-as "processor wall status name" lines; a failed test is listed as such (its output is not kept).
+as "processor wall status name" lines (each test's line also goes to standard error as it ends); a failed test
+is listed as such (its output is not kept).
 """
 
 import argparse
@@ -65,7 +66,10 @@ def run(name, command, props, locks, guard):
     code = os.waitstatus_to_exitcode(status)
     skip = props.get("SKIP_RETURN_CODE")
     state = "passed" if code == 0 else ("skipped" if skip is not None and code == int(skip) else "failed")
-    return usage.ru_utime + usage.ru_stime, wall, state, name
+    result = (usage.ru_utime + usage.ru_stime, wall, state, name)
+    # each as it ends on standard error, the sorted list at the end
+    print("%9.1f %8.1f %-7s %s" % result, file=sys.stderr, flush=True)
+    return result
 
 
 def main():
