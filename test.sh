@@ -44,14 +44,14 @@ cmake --build --preset "$preset"
 stage ctest
 ctest --preset "$preset" -j "$(nproc)" "$@"
 # CI also runs each test executable whole, in one shuffled order (a fixed seed, printed; QZ_SHUFFLE_SEED picks
-# another): a test that leans on state an earlier one left, or on the order, fails there. The runner and mission
-# comparisons (tools_tests) and the computer's headless games (ai_game_tests), a quarter of the time, start a
-# game of their own in each test and are left to ctest; so are the menus' (menus_tests) until a screen entered
-# after a program's shutdown in the same process no longer reads past a heap block in its controls' animation, and
-# the game-level ones (app_tests) until the swordsman's head effect test passes after the tests seed 1 puts first.
+# another): a test that leans on state an earlier one left, or on the order, fails there. The computer's headless
+# games (ai_game_tests) take part. Left to ctest: the runner and mission comparisons (tools_tests: its networked
+# runners are the suite's most sensitive to a loaded machine), the menus' (menus_tests) until the command-line LAN
+# host of the two-process test no longer ends in the LAN browser after the tests seed 1 puts first, and app_tests,
+# whose swordsman's head effect once listed no particles after the tests of seed 1's order.
 if [[ "${CI:-}" == "true" ]]; then
   stage whole-tests
-  QZ_WHOLE_TESTS_SKIP="${QZ_WHOLE_TESTS_SKIP-tools_tests ai_game_tests menus_tests app_tests}" \
+  QZ_WHOLE_TESTS_SKIP="${QZ_WHOLE_TESTS_SKIP-tools_tests menus_tests app_tests}" \
     scripts/whole-tests.sh "build/$preset" "${QZ_SHUFFLE_SEED:-1}" "$(nproc)"
 fi
 # CI also compares the runner's hash lines: 3000 release steps (g++), the same in a clang build (the fuzz targets'

@@ -1,5 +1,6 @@
 #include "menus/MenuManager.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/AppServices.h"
@@ -162,6 +163,7 @@ void MenuManager::Reset() {
 	for ( int32_t i = 0; i < STATE_COUNT; i++ ) {
 		screens[i] = registered[i] = nullptr;
 	}
+	heldScreens.clear();
 	menuMusicStarts = 0;
 	returnToMissionList = tutorialList = commandLineMultiplayer = exitChosen = false;
 	titleClicked = false;
@@ -172,11 +174,15 @@ void MenuManager::Reset() {
 
 void MenuManager::Shutdown() {
 	InitScreenTable();
-	UiWindow *all[STATE_COUNT + 1];
-	for ( int32_t i = 0; i < STATE_COUNT; i++ ) {
-		all[i] = screens[i];
+	// a screen registered only for a while (the side pages) may be off the table by now, but its controls still
+	// point into its template, which goes with the interface: left built, the next start would animate them
+	std::vector<UiWindow *> all( screens, screens + STATE_COUNT );
+	all.push_back( &g_LoadingScreen );
+	for ( UiWindow *held : heldScreens ) {
+		if ( std::find( all.begin(), all.end(), held ) == all.end() ) {
+			all.push_back( held );
+		}
 	}
-	all[STATE_COUNT] = &g_LoadingScreen;
 	Reset();
 	for ( UiWindow *screen : all ) {
 		if ( screen != nullptr ) {
@@ -548,6 +554,9 @@ void MenuManager::RegisterScreen( int32_t state, UiWindow *screen ) {
 		return;
 	}
 	registered[state] = screen;
+	if ( screen != nullptr && std::find( heldScreens.begin(), heldScreens.end(), screen ) == heldScreens.end() ) {
+		heldScreens.push_back( screen );
+	}
 	if ( tableBuilt && STATES[state].layout >= 0 ) {
 		if ( screen != nullptr ) {
 			screen->SetLayoutId( STATES[state].layout );

@@ -302,8 +302,9 @@ public:
 
 	// Back to the state at program start: actions freed, screens off the table, the cursor stopped.
 	void Reset();
-	// The shutdown before the interface goes: Reset, and every screen of the table and the loading screen
-	// give back their controls, template and text table.
+	// The shutdown before the interface goes: Reset, and every screen of the table, every screen registered since
+	// the last Reset (the side pages are registered only while their viewer is open) and the loading screen give
+	// back their controls, template and text table.
 	void Shutdown();
 
 private:
@@ -358,11 +359,13 @@ private:
 	bool	 sceneClass;
 	bool	 plainClass;
 
-	UiWindow	*screens[STATE_COUNT];
-	UiWindow	*registered[STATE_COUNT];
-	bool		 tableBuilt;
-	int32_t		 messageText;
-	MenuFunction messageContinuation;
+	UiWindow			   *screens[STATE_COUNT];
+	UiWindow			   *registered[STATE_COUNT];
+	// every screen RegisterScreen was given since the last Reset, still on the table or not
+	std::vector<UiWindow *> heldScreens;
+	bool					tableBuilt;
+	int32_t					messageText;
+	MenuFunction			messageContinuation;
 
 	Q_List<MenuAction>		  actions;
 	std::vector<MenuAction *> graveyard; // dead actions a run may still hold

@@ -212,4 +212,36 @@ TEST_F( InGameOptionsTest, TheSidePagesFollowTheLocalSideAndCloseIntoTheGameMenu
 	OnClose();
 }
 
+// The side pages are the viewer's screens only while it is open; the program's shutdown gives their controls
+// back all the same, and a program started again in the same process (a restarted mission) opens them afresh.
+TEST_F( InGameOptionsTest, TheSidePagesOpenAgainAfterTheProgramShutsDownAndStartsAgain ) {
+	const auto openAndClose = [this] {
+		Key( KEY_ESCAPE );
+		ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_IN_GAME_MENU, 20 ) );
+		g_MenuManager.ChangeStateAnimated( 48 );
+		ASSERT_TRUE( RunUntil( [] { return WindowManager::IsWindowOpen( &g_SidePageViewer ); }, 200 ) );
+		UiWindow *page = WindowManager::GetTopWindow();
+		ASSERT_TRUE( page == &g_SidePageScreens[0] || page == &g_SidePageScreens[1] );
+		ASSERT_TRUE( RunUntil( [page] { return !page->IsTimelinePlaying(); }, 200 ) ) << "the page animates to its end";
+		Key( KEY_ESCAPE );
+		EXPECT_FALSE( WindowManager::IsWindowOpen( &g_SidePageViewer ) );
+		ASSERT_TRUE( ClickControl( InGameMenu::RESUME ) );
+	};
+	ASSERT_NO_FATAL_FAILURE( StartInGame() );
+	ASSERT_NO_FATAL_FAILURE( openAndClose() );
+	OnClose();
+	Shutdown();
+	for ( const SidePageScreen &page : g_SidePageScreens ) {
+		EXPECT_FALSE( page.IsCreated() ) << "a page left built keeps controls on its freed template";
+		EXPECT_EQ( page.GetChildren().GetCount(), 0u );
+	}
+	// the next test's start, in the same process
+	TearDown();
+	SetUp();
+	shutDown = false;
+	ASSERT_NO_FATAL_FAILURE( StartInGame() );
+	ASSERT_NO_FATAL_FAILURE( openAndClose() );
+	OnClose();
+}
+
 } // namespace
