@@ -523,14 +523,14 @@ TEST_F( GameConsoleServicesTest, AHerosGearTakesItsTypesCardSlotsAndTheGearKeysU
 	EXPECT_FALSE( s.getUnitGear( handle, 4, view ) );
 	EXPECT_FALSE( s.getUnitGear( 0xFFFFFFFFu, 0, view ) ) << "no unit, no gear";
 
-	// gear given by a script that the type does not carry has no card slot
+	// gear given by a script that the type does not carry takes its gear type's own card slot (Healing Touch's 2)
 	ASSERT_TRUE( g_BattleGearManager.GiveToUnit( const_cast<Unit *>( first ), 42, false ) );
 	const uint32_t firstHandle = static_cast<uint32_t>( first->GetHandle() );
 	bool		   found = false;
 	for ( uint32_t k = 0; k < 8 && s.getUnitGear( firstHandle, k, view ); k++ ) {
 		if ( view.type == 42 ) {
 			found = true;
-			EXPECT_EQ( view.cardSlot, -1 );
+			EXPECT_EQ( view.cardSlot, 2 );
 		}
 	}
 	EXPECT_TRUE( found );

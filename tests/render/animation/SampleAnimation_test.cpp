@@ -104,10 +104,10 @@ TEST_F( SampleAnimationTest, BodyIsSkinnedBoxesThatFollowTheBones ) {
 	Q_MeshInstance body;
 	ASSERT_TRUE( body.InitFromArchive( 0, meshCache, meshes ) );
 	const Q_Mesh *mesh = body.GetMesh();
-	EXPECT_EQ( mesh->GetVertexCount(), 168 );
-	EXPECT_EQ( mesh->GetComponent( MESH_POSITIONS ).uniqueCount, 56u );
-	EXPECT_EQ( mesh->GetComponent( MESH_NORMALS ).uniqueCount, 42u );
-	EXPECT_EQ( mesh->GetTriangleCount(), 84u );
+	EXPECT_EQ( mesh->GetVertexCount(), 192 );
+	EXPECT_EQ( mesh->GetComponent( MESH_POSITIONS ).uniqueCount, 64u );
+	EXPECT_EQ( mesh->GetComponent( MESH_NORMALS ).uniqueCount, 48u );
+	EXPECT_EQ( mesh->GetTriangleCount(), 96u );
 	EXPECT_EQ( mesh->GetTextureSetCount(), 1u );
 	EXPECT_EQ( mesh->GetTextureSetDimension( 0 ), 2u );
 	EXPECT_EQ( mesh->GetFlags(), uint32_t( MESH_FLAG_SKINNED | MESH_FLAG_SHADOW ) );
@@ -116,27 +116,27 @@ TEST_F( SampleAnimationTest, BodyIsSkinnedBoxesThatFollowTheBones ) {
 
 	Q_VertexWeightsHolder holder;
 	ASSERT_TRUE( holder.BindFromArchive( 0, weightsCache, weightArchive ) );
-	EXPECT_EQ( holder.GetWeights()->GetEntryCount(), 8u + 6u * 12u ); // joints: four corners of two entries
+	EXPECT_EQ( holder.GetWeights()->GetEntryCount(), 64u ); // eight part boxes, each corner fixed to its box's bone
 	body.SetSkeletonAnimator( &animator );
 	body.SetVertexWeights( holder.GetWeights() );
 	ASSERT_TRUE( body.IsSkinnable() );
 
 	// At the walk's start the skinned body is the mesh itself; at 0.5 every box moved 1 along y.
-	std::vector<Q_Vector> positions( 56 );
-	ASSERT_TRUE( body.GetPositions( positions.data(), 56 ) );
+	std::vector<Q_Vector> positions( 64 );
+	ASSERT_TRUE( body.GetPositions( positions.data(), 64 ) );
 	const std::vector<Q_Vector> &base = mesh->GetComponent( MESH_POSITIONS ).values.vectors;
-	for ( uint32_t u = 0; u < 56; u++ ) {
+	for ( uint32_t u = 0; u < 64; u++ ) {
 		ASSERT_NEAR( positions[u].x, base[u].x, 1e-5f ) << u;
 		ASSERT_NEAR( positions[u].y, base[u].y, 1e-5f ) << u;
 		ASSERT_NEAR( positions[u].z, base[u].z, 1e-5f ) << u;
 	}
 	animator.Start( true, 0 );
 	animator.Update( 500 );
-	ASSERT_TRUE( body.GetPositions( positions.data(), 56 ) );
-	for ( uint32_t u = 0; u < 56; u++ ) {
+	ASSERT_TRUE( body.GetPositions( positions.data(), 64 ) );
+	for ( uint32_t u = 0; u < 64; u++ ) {
 		ASSERT_NEAR( positions[u].y, base[u].y + 1.0f, 1e-5f ) << u;
 	}
-	std::vector<float> vertices( 168 * 3 );
+	std::vector<float> vertices( 192 * 3 );
 	body.FillPositions( vertices.data() );
 	body.SkinPositions( vertices.data() );
 	EXPECT_NEAR( vertices[1], base[mesh->GetComponent( MESH_POSITIONS ).vertexMap[0]].y + 1.0f, 1e-5f );
