@@ -99,11 +99,13 @@ height=$(sed -n 's/^Height=\([0-9]*\).*/\1/p' Korvo.ini | head -n 1)
 echo "play.sh: no display found; running the game on a virtual display (Xvfb :$number, ${width:-1024}x${height:-768})"
 Xvfb ":$number" -screen 0 "${width:-1024}x${height:-768}x24" -nolisten tcp >"$build/play-xvfb.log" 2>&1 &
 xvfb=$!
-for _ in $(seq 50); do
+# a loaded machine can take seconds to bring the server up
+for _ in $(seq 300); do
   [[ -e /tmp/.X11-unix/X$number ]] && break
   kill -0 "$xvfb" 2>/dev/null || { echo "play.sh: Xvfb did not start (see $build/play-xvfb.log)" >&2; exit 1; }
   sleep 0.1
 done
+[[ -e /tmp/.X11-unix/X$number ]] || { echo "play.sh: Xvfb :$number took no connections within 30 s" >&2; exit 1; }
 export DISPLAY=":$number"
 
 "$game" "$@" &

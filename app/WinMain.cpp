@@ -80,10 +80,11 @@ int WinMain( win::HINSTANCE instance, win::HINSTANCE previous, const char *comma
 		win::SendMessage( autoplay, closeAutoplay, 0, 0 );
 	}
 
+	// no window (no display to open one on) is a failed start, not a clean one
 	win::HWND window = CreateMainWindow( instance );
 	if ( window == nullptr ) {
 		win::CloseMutex( mutex );
-		return 0;
+		return 1;
 	}
 	g_QueryCancelAutoPlayMessage = win::RegisterWindowMessage( "QueryCancelAutoPlay" );
 

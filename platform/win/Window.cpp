@@ -7,6 +7,8 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -143,7 +145,25 @@ bool EnsureVideo() {
 	// the screen saver is the program's to switch (SystemParametersInfo), not the host's
 	SDL_SetHint( SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1" );
 	QZ_HOST_LEAK_SCOPE();
+	static bool s_reported = false;
 	if ( SDL_InitSubSystem( SDL_INIT_VIDEO ) != 0 ) {
+		if ( !s_reported ) {
+			s_reported = true;
+			std::fprintf( stderr, "Stormvale: no display could be opened: %s\n", SDL_GetError() );
+		}
+		return false;
+	}
+	// Without a display the host falls back to a driver that shows nothing (offscreen, dummy): a game there
+	// would run unseen. Those drivers serve only where SDL_VIDEODRIVER asks for them.
+	const char *current = SDL_GetCurrentVideoDriver();
+	const char *asked = std::getenv( "SDL_VIDEODRIVER" );
+	if ( current != nullptr && ( SDL_strcasecmp( current, "offscreen" ) == 0 || SDL_strcasecmp( current, "dummy" ) == 0 ) &&
+		 ( asked == nullptr || SDL_strcasecmp( asked, current ) != 0 ) ) {
+		SDL_QuitSubSystem( SDL_INIT_VIDEO );
+		if ( !s_reported ) {
+			s_reported = true;
+			std::fprintf( stderr, "Stormvale: no display could be opened (is DISPLAY set to a running X server?)\n" );
+		}
 		return false;
 	}
 	s_videoStarted = true;

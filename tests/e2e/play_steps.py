@@ -302,6 +302,13 @@ class Player:
                 os.symlink(os.path.join(source, "Database", name), target)
         return game
 
+    def found_no_display(self):
+        if self.proc.poll() is None:
+            return False
+        self.log.flush()
+        with open(self.log_path(), "rb") as f:
+            return b"no display could be opened" in f.read()
+
     def log_path(self):
         return os.path.join(self.work, "game.txt")
 
@@ -311,13 +318,16 @@ class Player:
                 continue
             self.xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            for _ in range(100):
-                if os.path.exists("/tmp/.X11-unix/X%d" % number):
+            # a loaded machine can take seconds to bring the server up; a game started before its socket is
+            # there finds no display
+            socket = "/tmp/.X11-unix/X%d" % number
+            for _ in range(600):
+                if os.path.exists(socket):
                     break
                 if self.xvfb.poll() is not None:
                     break
                 time.sleep(0.05)
-            if self.xvfb.poll() is None and self.owns_display(number):
+            if self.xvfb.poll() is None and os.path.exists(socket) and self.owns_display(number):
                 self.env["DISPLAY"] = ":%d" % number
                 break
             # another server took the number between the check and the start: the next one
@@ -510,9 +520,9 @@ class Player:
             self.log = open(os.path.join(self.work, "game.txt"), "ab")
             self.proc = subprocess.Popen([os.path.abspath(self.game)] + args, cwd=gamedir, env=self.env,
                                          stdout=self.log, stderr=subprocess.STDOUT)
-            if not self.find_window(60, False):
-                # seen on loaded machines: the game runs and traces, yet no window of it is on its display (cause
-                # not known); it is started once more, and its output says so
+            if not self.find_window(60, False) or self.found_no_display():
+                # a game that found no display (its server not yet taking connections on a loaded machine) ends
+                # saying so; it is started once more, and the output says so
                 print("play_steps: game %s: no window after 60 s, started again" % self.name, flush=True)
                 self.proc.kill()
                 self.proc.wait()

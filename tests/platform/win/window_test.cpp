@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -333,3 +335,45 @@ TEST_F( WindowTest, ForegroundWindowIsActivatedOnceWhateverTheHostReports ) {
 }
 
 } // namespace
+
+// With no display and no driver asked for, the host would fall back to one that shows nothing, and a program
+// would run unseen: no window is made. A driver asked for by name still serves (the tests' own).
+TEST( WindowWithoutDisplay, GivesNoWindowUnlessAShowNothingDriverIsAskedFor ) {
+	struct Saved {
+		const char *name;
+		std::string value;
+		bool		set;
+	};
+	std::vector<Saved> saved;
+	for ( const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER" } ) {
+		const char *v = std::getenv( name );
+		saved.push_back( { name, v ? v : "", v != nullptr } );
+		unsetenv( name );
+	}
+	ASSERT_EQ( FindWindow( nullptr, nullptr ), nullptr ) << "an earlier test left a window";
+	WNDCLASS wc = {};
+	wc.lpfnWndProc = DefWindowProc;
+	wc.lpszClassName = "NoDisplay";
+	ASSERT_NE( RegisterClass( &wc ), 0 );
+	const auto create = [] {
+		return CreateWindowEx( 0, "NoDisplay", "Title", WS_CAPTION, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr );
+	};
+	EXPECT_EQ( create(), nullptr );
+	EXPECT_EQ( GetSystemMetrics( SM_CXSCREEN ), 0 );
+	for ( const char *driver : { "dummy", "offscreen" } ) {
+		setenv( "SDL_VIDEODRIVER", driver, 1 );
+		HWND window = create();
+		EXPECT_NE( window, nullptr ) << driver;
+		if ( window != nullptr ) {
+			DestroyWindow( window );
+		}
+	}
+	UnregisterClass( "NoDisplay", nullptr );
+	for ( const Saved &s : saved ) {
+		if ( s.set ) {
+			setenv( s.name, s.value.c_str(), 1 );
+		} else {
+			unsetenv( s.name );
+		}
+	}
+}
