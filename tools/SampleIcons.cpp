@@ -288,8 +288,9 @@ bool ReadSampleIcons( const std::string &csvPath, std::vector<SampleIcon> &icons
 		std::string		  word;
 		while ( words >> word ) {
 			int32_t image = -1;
-			if ( !DbParseIntCell( word, image ) || image < 0 ) {
-				error = where + "bad image \"" + word + "\"";
+			if ( !DbParseIntCell( word, image ) || image < 0 || image >= SAMPLE_UV_ENTRY_LIMIT ) {
+				error = where + "bad image \"" + word + "\" (the game's pictures are 0 to " +
+						std::to_string( SAMPLE_UV_ENTRY_LIMIT - 1 ) + ")";
 				return false;
 			}
 			icon.images.push_back( image );

@@ -130,6 +130,7 @@ TEST( SampleIcons, RejectsBadSources ) {
 		{ "128,1,card,2694,A,0xFF000000\n", "bad or repeated cell" },
 		{ "1,1,card,2694,A,0xFF000000\n1,2,card,2694,B,0xFF000000\n", "bad or repeated cell" },
 		{ "1,x,card,2694,A,0xFF000000\n", "bad image" },
+		{ "1,1282,card,2694,A,0xFF000000\n", "bad image" }, // past the game's picture table: it would never show
 		{ "1,1,round,2694,A,0xFF000000\n", "unknown style" },
 		{ "1,1,card,zz,A,0xFF000000\n", "bad glyph" },
 		{ "1,1,card,110000,A,0xFF000000\n", "bad glyph" },
