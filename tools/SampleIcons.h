@@ -40,7 +40,7 @@ constexpr uint32_t SAMPLE_ICON_CELL = 64;
 constexpr uint32_t SAMPLE_ICON_COLUMNS = 16;
 constexpr uint32_t SAMPLE_ICON_ROWS = 8;
 // The game's UV animation table holds entries below this (the archive's cache slots): a picture past it never shows.
-constexpr int32_t SAMPLE_UV_ENTRY_LIMIT = 1282;
+constexpr int32_t  SAMPLE_UV_ENTRY_LIMIT = 1282;
 
 struct SampleIcon {
 	uint32_t			 cell = 0;
