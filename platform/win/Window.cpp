@@ -145,26 +145,34 @@ bool EnsureVideo() {
 	// the screen saver is the program's to switch (SystemParametersInfo), not the host's
 	SDL_SetHint( SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1" );
 	QZ_HOST_LEAK_SCOPE();
-	static bool s_reported = false;
-	if ( SDL_InitSubSystem( SDL_INIT_VIDEO ) != 0 ) {
-		if ( !s_reported ) {
-			s_reported = true;
-			std::fprintf( stderr, "Stormvale: no display could be opened: %s\n", SDL_GetError() );
-		}
-		return false;
-	}
 	// Without a display the host falls back to a driver that shows nothing (offscreen, dummy): a game there
-	// would run unseen. Those drivers serve only where SDL_VIDEODRIVER asks for them.
-	const char *current = SDL_GetCurrentVideoDriver();
+	// would run unseen. Those drivers serve only where SDL_VIDEODRIVER asks for them. A display that is named
+	// but takes no connection yet (a server starting or resetting after its last client left) is tried for a
+	// few seconds.
 	const char *asked = std::getenv( "SDL_VIDEODRIVER" );
-	if ( current != nullptr && ( SDL_strcasecmp( current, "offscreen" ) == 0 || SDL_strcasecmp( current, "dummy" ) == 0 ) &&
-		 ( asked == nullptr || SDL_strcasecmp( asked, current ) != 0 ) ) {
-		SDL_QuitSubSystem( SDL_INIT_VIDEO );
-		if ( !s_reported ) {
-			s_reported = true;
-			std::fprintf( stderr, "Stormvale: no display could be opened (is DISPLAY set to a running X server?)\n" );
+	const char *x11 = std::getenv( "DISPLAY" );
+	const char *wayland = std::getenv( "WAYLAND_DISPLAY" );
+	const bool	named = ( x11 != nullptr && *x11 != 0 ) || ( wayland != nullptr && *wayland != 0 );
+	static bool s_reported = false;
+	for ( int attempt = 0;; attempt++ ) {
+		if ( SDL_InitSubSystem( SDL_INIT_VIDEO ) == 0 ) {
+			const char *current = SDL_GetCurrentVideoDriver();
+			const bool	showsNothing = current != nullptr && ( SDL_strcasecmp( current, "offscreen" ) == 0 ||
+															   SDL_strcasecmp( current, "dummy" ) == 0 );
+			if ( !showsNothing || ( asked != nullptr && SDL_strcasecmp( asked, current ) == 0 ) ) {
+				break;
+			}
+			SDL_QuitSubSystem( SDL_INIT_VIDEO );
+			SDL_SetError( "is DISPLAY set to a running X server?" );
 		}
-		return false;
+		if ( !named || attempt >= 10 || s_reported ) { // once given up, no second wait
+			if ( !s_reported ) {
+				s_reported = true;
+				std::fprintf( stderr, "Stormvale: no display could be opened (%s)\n", SDL_GetError() );
+			}
+			return false;
+		}
+		SDL_Delay( 500 );
 	}
 	s_videoStarted = true;
 	return true;
