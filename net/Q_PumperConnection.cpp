@@ -37,7 +37,7 @@ Q_PumperConnection::Q_PumperConnection
 */
 Q_PumperConnection::Q_PumperConnection()
 	: state( PC_FREE ), stateTime( 0 ), messageLimit( 0 ), reassemblyHead( -1 ), socket( nullptr ), manager( nullptr ),
-	  pool( nullptr ), lastHandshakeSend( 0 ), controlWait( 0 ), closeReason( 0 ), closeDetail( 0 ), closeQuiet( false ), closeQuietSince( 0 ), divisor( 1 ), smoothed( 0 ),
+	  pool( nullptr ), lastHandshakeSend( 0 ), controlWait( 0 ), handshakeSentAt( 0 ), handshakeSends( 0 ), closeReason( 0 ), closeDetail( 0 ), closeQuiet( false ), closeQuietSince( 0 ), divisor( 1 ), smoothed( 0 ),
 	  deviation( 0 ), retransmitTimeout( 0 ), ackDelay( 0 ), sampledSinceAcks( false ), resendCount( 0 ), lastBackoff( 0 ), sendWindowSize( 0 ), nextSendSequence( 0 ),
 	  receiveNext( 0 ), receiveWindowSize( 0 ), idleTimes{ 0, 0 }, pendingAcks( nullptr ), pendingAckCount( 0 ),
 	  samples( nullptr ), sampleCount( 0 ), sampleCapacity( 0 ), records( nullptr ), recordCount( 0 ) {
@@ -219,6 +219,7 @@ void Q_PumperConnection::Reset() {
 	messageLimit = 0;
 	lastHandshakeSend = 0;
 	controlWait = 0;
+	handshakeSentAt = handshakeSends = 0;
 	closeReason = closeDetail = 0;
 	closeQuiet = false;
 	closeQuietSince = 0;
@@ -294,6 +295,22 @@ void Q_PumperConnection::UpdateEstimator( uint32_t r ) {
 	const uint32_t delay = 2 * deviation;
 	ackDelay = delay > settings.minAckDelay ? delay : settings.minAckDelay;
 	sampledSinceAcks = true;
+}
+
+/*
+================
+Q_PumperConnection::SeedEstimator
+
+The handshake's round trip (a type 2 or 4 sent once and its answer) replaces the initial estimate: smoothed = r,
+deviation = r / 2 + 1. The initial estimate is a guess for a link not yet heard; smoothed from it, the first
+packets of a new connection waited hundreds of milliseconds for every loss on a link of one.
+================
+*/
+void Q_PumperConnection::SeedEstimator( uint32_t r ) {
+	smoothed = r == 0 ? 1 : r;
+	deviation = smoothed / 2 + 1;
+	const uint32_t rto = smoothed + 4 * deviation;
+	retransmitTimeout = rto < settings.maxRetransmit ? rto : settings.maxRetransmit;
 }
 
 /*
@@ -403,6 +420,9 @@ void Q_PumperConnection::SendControl( const uint8_t *bytes, uint32_t length, uin
 }
 
 void Q_PumperConnection::SendRequest( uint32_t now ) {
+	if ( handshakeSends++ == 0 ) {
+		handshakeSentAt = now;
+	}
 	uint8_t p[13];
 	p[0] = PT_REQUEST;
 	Put32( p + 1, PUMPER_PROTOCOL_VERSION );
@@ -413,6 +433,9 @@ void Q_PumperConnection::SendRequest( uint32_t now ) {
 }
 
 void Q_PumperConnection::SendReply( uint32_t now ) {
+	if ( handshakeSends++ == 0 ) {
+		handshakeSentAt = now;
+	}
 	uint8_t p[17];
 	p[0] = PT_REPLY;
 	Put32( p + 1, remote.handle );
@@ -543,6 +566,9 @@ void Q_PumperConnection::DispatchPacket( uint32_t now, Q_PacketHandle packet, ui
 			if ( length == 17 && state == PC_CONNECTING && Get32( data + 5 ) == local.id ) {
 				remote.handle = Get32( data + 9 );
 				remote.id = Get32( data + 13 );
+				if ( handshakeSends == 1 ) {
+					SeedEstimator( TickDifference( handshakeSentAt, now ) );
+				}
 				state = PC_CONFIRMING;
 				stateTime = now;
 				controlWait = FirstControlWait();
@@ -552,6 +578,9 @@ void Q_PumperConnection::DispatchPacket( uint32_t now, Q_PacketHandle packet, ui
 		case PT_CONFIRM:
 			if ( length == 23 && Get32( data + 5 ) == local.id ) {
 				if ( state == PC_ACCEPTING ) {
+					if ( handshakeSends == 1 ) {
+						SeedEstimator( TickDifference( handshakeSentAt, now ) );
+					}
 					StoreConfirm( data );
 					state = PC_CONNECTED;
 					stateTime = now;

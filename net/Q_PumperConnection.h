@@ -219,6 +219,7 @@ private:
 	uint32_t	KeptReceiveWindow() const;
 	void		ResetEstimator();
 	void		UpdateEstimator( uint32_t sample );
+	void		SeedEstimator( uint32_t sample );
 	void		QueueAck( uint16_t sequence, uint32_t now );
 	void		StartSample( uint16_t sequence, uint32_t now );
 	void		DropSample( uint16_t sequence );
@@ -254,6 +255,8 @@ private:
 	Q_PumperSettings	 settings;
 	uint32_t			 lastHandshakeSend; // last type 2, 5 or (closing) 7
 	uint32_t			 controlWait;		// wait before that packet goes again: doubles per resend
+	uint32_t			 handshakeSentAt;	// first type 2 (connecting) or 4 (accepting)
+	uint32_t			 handshakeSends;	// how often it went: the answer to one sent once is a sample
 	uint32_t			 closeReason;
 	uint32_t			 closeDetail;
 	bool				 closeQuiet; // state 6 with nothing queued since closeQuietSince

@@ -199,10 +199,13 @@ protected:
 	Link Handshake( Endpoint &e, RawPeer &raw, uint32_t peerHandle, uint32_t peerId, uint32_t peerMax = 256,
 					uint32_t window = 144, uint32_t peerSequence = 100 ) {
 		Link l;
+		// The request goes twice, so the endpoint's reply does too: its handshake gives it no round-trip sample and
+		// it keeps the initial estimate the settings give.
+		raw.Send( transport::Request( 2, peerHandle, peerId ), "10.0.0.1", 4000 );
 		raw.Send( transport::Request( 2, peerHandle, peerId ), "10.0.0.1", 4000 );
 		Run( { &e }, 20 );
 		const std::vector<Bytes> replies = OfType( raw.Drain(), PT_REPLY );
-		EXPECT_EQ( replies.size(), 1u );
+		EXPECT_EQ( replies.size(), 2u );
 		if ( replies.empty() ) {
 			return l;
 		}
@@ -322,7 +325,7 @@ TEST_F( TransportTest, RequesterHandshakeTable ) {
 	};
 	const Case cases[] = {
 		{ "reply from another port is dropped, then the time-out sends three aborts", true, false },
-		{ "confirm unanswered: resent after the interval, then answered once", false, true },
+		{ "confirm unanswered: resent on the time-out, then answered once", false, true },
 	};
 	for ( const Case &c : cases ) {
 		Endpoint b;
@@ -354,9 +357,9 @@ TEST_F( TransportTest, RequesterHandshakeTable ) {
 		}
 		EXPECT_EQ( b.State( handle ), uint32_t( PC_CONFIRMING ) ) << c.what;
 		EXPECT_EQ( OfType( raw.Drain(), PT_CONFIRM ).size(), 1u );
-		Run( { &b }, 260 );
+		Run( { &b }, 100 );
 		const std::vector<Bytes> again = OfType( raw.Drain(), PT_CONFIRM );
-		ASSERT_EQ( again.size(), 1u ) << c.what << ": resent on the round-trip time-out";
+		ASSERT_EQ( again.size(), 1u ) << c.what << ": resent on the time-out of the handshake's round trip (25 ms)";
 		EXPECT_EQ( Get32( again[0], 1 ), 0x20002u );
 		EXPECT_EQ( Get32( again[0], 5 ), 99u );
 		const Bytes six = transport::Confirm( PT_CONFIRM_REPLY, bh, bid, 300, 888, 200, 144 );
@@ -392,17 +395,22 @@ TEST_F( TransportTest, HandshakeAndClosePacketsGoAgainOnTheRoundTripTimeOutDoubl
 	// interval, 60 s connect time-out) and a close nobody answers: each waits the time-out, then twice that, up to
 	// the interval. They used to wait the whole interval before each resend (12 s per lost handshake datagram in
 	// the game) and to repeat the close at every tick (tens of thousands in 12 s).
+	// A confirm whose request was answered at once waits the time-out of that round trip (10 ms: 10 + 4 x 6).
 	struct Case {
 		const char			 *what;
 		uint8_t				  type;
 		uint32_t			  roundTrip, interval, watch;
-		std::vector<uint32_t> gaps; // between the sends, the first at the start
+		std::vector<uint32_t> gaps;		// between the sends, the first at the start
+		uint32_t			  requests; // a confirm: the requests sent before the raw peer replies
 	};
 	const Case cases[] = {
-		{ "request, defaults", PT_REQUEST, 250, 2000, 8000, { 250, 500, 1000, 2000, 2000, 2000 } },
-		{ "request, the game's", PT_REQUEST, 400, 12000, 30000, { 400, 800, 1600, 3200, 6400, 12000 } },
-		{ "confirm, the game's", PT_CONFIRM, 400, 12000, 30000, { 400, 800, 1600, 3200, 6400, 12000 } },
-		{ "close, the game's", PT_DISCONNECT, 400, 12000, 13000, { 400, 800, 1600, 3200 } },
+		{ "request, defaults", PT_REQUEST, 250, 2000, 8000, { 250, 500, 1000, 2000, 2000, 2000 }, 1 },
+		{ "request, the game's", PT_REQUEST, 400, 12000, 30000, { 400, 800, 1600, 3200, 6400, 12000 }, 1 },
+		{ "confirm, the game's, the request went twice", PT_CONFIRM, 400, 12000, 30000,
+		  { 400, 800, 1600, 3200, 6400, 12000 }, 2 },
+		{ "confirm, the game's, the request answered at once", PT_CONFIRM, 400, 12000, 30000,
+		  { 34, 68, 136, 272, 544, 1088, 2176, 4352, 8704, 12000 }, 1 },
+		{ "close, the game's", PT_DISCONNECT, 400, 12000, 13000, { 400, 800, 1600, 3200 }, 1 },
 	};
 	for ( const Case &c : cases ) {
 		Endpoint			b;
@@ -427,9 +435,9 @@ TEST_F( TransportTest, HandshakeAndClosePacketsGoAgainOnTheRoundTripTimeOutDoubl
 		} else {
 			ASSERT_TRUE( b.manager.Connect( &handle, NetAddress( u"10.0.0.1", 5000 ) ) );
 			if ( c.type == PT_CONFIRM ) {
-				Run( { &b }, 5 );
+				Run( { &b }, 5 + ( c.requests - 1 ) * c.roundTrip );
 				const std::vector<Bytes> requests = OfType( raw.Drain(), PT_REQUEST );
-				ASSERT_EQ( requests.size(), 1u ) << c.what;
+				ASSERT_EQ( requests.size(), c.requests ) << c.what;
 				raw.Send( transport::Reply( Get32( requests[0], 5 ), Get32( requests[0], 9 ), 0x20002, 99 ), "10.0.0.2", 4000 );
 			}
 			times = ArrivalTimes( raw, c.type, c.watch, run );
@@ -514,6 +522,69 @@ TEST_F( TransportTest, CloseFromTheOtherEndIsAcknowledged ) {
 	ASSERT_EQ( a.Of( TE_DISCONNECTED ).size(), 1u );
 	EXPECT_EQ( a.Of( TE_DISCONNECTED )[0].data, uint32_t( DR_CLOSED_THERE ) );
 	EXPECT_EQ( a.Of( TE_DISCONNECTED )[0].extra, 12u );
+}
+
+// Two managers with the game's 400 ms first estimate on a 1 ms link. A handshake packet sent once and answered
+// is the connection's first round trip: it replaces the first estimate at that end (with 5 ms ticks 15 ms at the
+// requester, time-out 15 + 4 x 8, and 10 ms at the accepter, 10 + 4 x 6), so a lost first message goes again after
+// tens of milliseconds, not after the estimate. An end whose handshake packet went twice cannot tell which copy was
+// answered and keeps the estimate.
+TEST_F( TransportTest, ANewConnectionTimesItsResendsFromItsHandshake ) {
+	struct Case {
+		const char *what;
+		uint32_t	partitionMs; // both ways from the connect
+		uint32_t	requesterTimeout, accepterTimeout;
+	};
+	const Case cases[] = {
+		{ "handshake answered at once", 0, 47, 34 },
+		{ "the first request lost", 50, 400, 34 },
+	};
+	for ( const Case &c : cases ) {
+		winsock::UseVirtualNetwork( 11 );
+		alpha = winsock::AddVirtualHost( "alpha", winsock::inet_addr( "10.0.0.1" ) );
+		beta = winsock::AddVirtualHost( "beta", winsock::inet_addr( "10.0.0.2" ) );
+		winsock::VirtualFaults f;
+		f.baseDelayUs = 1000;
+		winsock::SetVirtualFaults( f );
+		const auto cut = [&]( uint32_t ms ) {
+			const int64_t now = static_cast<int64_t>( win::GetTickCount() ) * 1000000ll;
+			winsock::AddVirtualPartition( winsock::inet_addr( "10.0.0.1" ), winsock::inet_addr( "10.0.0.2" ), now,
+										  now + static_cast<int64_t>( ms ) * 1000000ll );
+		};
+		Endpoint			a, b;
+		Q_TransportSettings s = Defaults();
+		s.initialRoundTrip = 400;
+		s.resendInterval = 12000;
+		ASSERT_TRUE( a.Open( alpha, 4000, s ) );
+		ASSERT_TRUE( b.Open( beta, 4000, s ) );
+		if ( c.partitionMs != 0 ) {
+			cut( c.partitionMs );
+		}
+		uint32_t hb = 0;
+		ASSERT_TRUE( b.manager.Connect( &hb, NetAddress( u"10.0.0.1", 4000 ) ) );
+		Run( { &a, &b }, 500 );
+		ASSERT_EQ( a.Of( TE_CONNECTED ).size(), 1u ) << c.what;
+		ASSERT_EQ( b.Of( TE_CONNECTED ).size(), 1u ) << c.what;
+		const uint32_t ha = a.Of( TE_CONNECTED )[0].handle;
+		for ( const bool requester : { true, false } ) {
+			Endpoint	  &from = requester ? b : a;
+			Endpoint	  &to = requester ? a : b;
+			const uint32_t handle = requester ? hb : ha, there = requester ? ha : hb;
+			const uint32_t expected = requester ? c.requesterTimeout : c.accepterTimeout;
+			const char	  *end = requester ? ", requester" : ", accepter";
+			EXPECT_EQ( from.manager.GetConnection( handle )->GetRetransmitTimeout(), expected ) << c.what << end;
+			// The message's first copy (sent at the next tick) is lost; the time until it arrives all the same.
+			cut( 8 );
+			ASSERT_TRUE( from.manager.SendBytes( handle, "first", 5, true ) );
+			uint32_t arrived = 0;
+			for ( uint32_t t = 5; t <= 1000 && arrived == 0; t += 5 ) {
+				Run( { &a, &b }, 5 );
+				arrived = to.received[there].empty() ? 0 : t;
+			}
+			EXPECT_GE( arrived, expected ) << c.what << end;
+			EXPECT_LE( arrived, expected + 20 ) << c.what << end; // the send, the resend and the receive wait a tick
+		}
+	}
 }
 
 // ---------------------------------------------------------------------------------------------------------------
