@@ -37,8 +37,8 @@ Q_PumperConnection::Q_PumperConnection
 */
 Q_PumperConnection::Q_PumperConnection()
 	: state( PC_FREE ), stateTime( 0 ), messageLimit( 0 ), reassemblyHead( -1 ), socket( nullptr ), manager( nullptr ),
-	  pool( nullptr ), lastHandshakeSend( 0 ), controlWait( 0 ), handshakeSentAt( 0 ), handshakeSends( 0 ), closeReason( 0 ), closeDetail( 0 ), closeQuiet( false ), closeQuietSince( 0 ), divisor( 1 ), smoothed( 0 ),
-	  deviation( 0 ), retransmitTimeout( 0 ), ackDelay( 0 ), sampledSinceAcks( false ), resendCount( 0 ), lastBackoff( 0 ), sendWindowSize( 0 ), nextSendSequence( 0 ),
+	  pool( nullptr ), lastHandshakeSend( 0 ), controlWait( 0 ), handshakeSentAt( 0 ), handshakeSends( 0 ), answerUnheard( false ), closeReason( 0 ), closeDetail( 0 ), closeQuiet( false ), closeQuietSince( 0 ), divisor( 1 ), smoothed( 0 ),
+	  deviation( 0 ), retransmitTimeout( 0 ), ackDelay( 0 ), sampledSinceAcks( false ), timed( false ), resendCount( 0 ), lastBackoff( 0 ), sendWindowSize( 0 ), nextSendSequence( 0 ),
 	  receiveNext( 0 ), receiveWindowSize( 0 ), idleTimes{ 0, 0 }, pendingAcks( nullptr ), pendingAckCount( 0 ),
 	  samples( nullptr ), sampleCount( 0 ), sampleCapacity( 0 ), records( nullptr ), recordCount( 0 ) {
 	for ( list_t &l : lists ) {
@@ -220,6 +220,8 @@ void Q_PumperConnection::Reset() {
 	lastHandshakeSend = 0;
 	controlWait = 0;
 	handshakeSentAt = handshakeSends = 0;
+	answerUnheard = false;
+	timed = false;
 	closeReason = closeDetail = 0;
 	closeQuiet = false;
 	closeQuietSince = 0;
@@ -275,6 +277,7 @@ void Q_PumperConnection::ResetEstimator() {
 	deviation = 0;
 	ackDelay = settings.minAckDelay;
 	sampledSinceAcks = false;
+	timed = false;
 }
 
 /*
@@ -295,6 +298,7 @@ void Q_PumperConnection::UpdateEstimator( uint32_t r ) {
 	const uint32_t delay = 2 * deviation;
 	ackDelay = delay > settings.minAckDelay ? delay : settings.minAckDelay;
 	sampledSinceAcks = true;
+	timed = true;
 }
 
 /*
@@ -311,6 +315,7 @@ void Q_PumperConnection::SeedEstimator( uint32_t r ) {
 	deviation = smoothed / 2 + 1;
 	const uint32_t rto = smoothed + 4 * deviation;
 	retransmitTimeout = rto < settings.maxRetransmit ? rto : settings.maxRetransmit;
+	timed = true;
 }
 
 /*
@@ -358,7 +363,8 @@ void Q_PumperConnection::OpenLoopback( uint32_t now, const Q_ConnectionIdentity 
 Q_PumperConnection::Connect
 ================
 */
-void Q_PumperConnection::Connect( uint32_t now, const Q_ConnectionIdentity &identity, const Q_NetAddress &address ) {
+void Q_PumperConnection::Connect( uint32_t now, const Q_ConnectionIdentity &identity, const Q_NetAddress &address,
+								  uint32_t heardRoundTrip, uint32_t heardTimeout ) {
 	Reset();
 	state = PC_CONNECTING;
 	stateTime = now;
@@ -366,6 +372,12 @@ void Q_PumperConnection::Connect( uint32_t now, const Q_ConnectionIdentity &iden
 	remoteAddress = address;
 	messageLimit = identity.maxMessage;
 	ResetEstimator();
+	// A link this end has timed is a better guess than the initial estimate, when shorter: the request then waits
+	// that link's time-out before it goes again, not the estimate doubled at each loss.
+	if ( heardTimeout != 0 && heardTimeout < retransmitTimeout ) {
+		retransmitTimeout = heardTimeout;
+		smoothed = heardRoundTrip != 0 && heardRoundTrip < smoothed ? heardRoundTrip : smoothed;
+	}
 	receiveWindowSize = KeptReceiveWindow();
 	receiveNext = static_cast<uint16_t>( identity.initialSequence );
 	controlWait = FirstControlWait();
@@ -390,6 +402,7 @@ void Q_PumperConnection::Accept( uint32_t now, const Q_ConnectionIdentity &ident
 	ResetEstimator();
 	receiveWindowSize = KeptReceiveWindow();
 	receiveNext = static_cast<uint16_t>( identity.initialSequence );
+	controlWait = FirstControlWait();
 	SendReply( now );
 }
 
@@ -436,6 +449,7 @@ void Q_PumperConnection::SendReply( uint32_t now ) {
 	if ( handshakeSends++ == 0 ) {
 		handshakeSentAt = now;
 	}
+	lastHandshakeSend = now;
 	uint8_t p[17];
 	p[0] = PT_REPLY;
 	Put32( p + 1, remote.handle );
@@ -561,6 +575,9 @@ void Q_PumperConnection::DispatchPacket( uint32_t now, Q_PacketHandle packet, ui
 		pool->Free( packet );
 		return;
 	}
+	if ( type >= PT_UNRELIABLE && type <= PT_ACKNOWLEDGEMENT && state == PC_CONNECTED ) {
+		answerUnheard = false; // the other end sends these only once connected
+	}
 	switch ( type ) {
 		case PT_REPLY:
 			if ( length == 17 && state == PC_CONNECTING && Get32( data + 5 ) == local.id ) {
@@ -585,6 +602,9 @@ void Q_PumperConnection::DispatchPacket( uint32_t now, Q_PacketHandle packet, ui
 					state = PC_CONNECTED;
 					stateTime = now;
 					SendConfirm( PT_CONFIRM_REPLY, now );
+					answerUnheard = true;
+					controlWait = FirstControlWait();
+					lastHandshakeSend = now;
 					manager->RaiseConnected( local.handle, messageLimit );
 				} else if ( state == PC_CONNECTED ) {
 					SendConfirm( PT_CONFIRM_REPLY, now );
@@ -686,14 +706,29 @@ void Q_PumperConnection::Update( uint32_t now ) {
 		} else if ( QueuesData() ) {
 			closeQuiet = false;
 		}
-	} else if ( state >= PC_CONNECTING && state <= PC_CONFIRMING ) {
+	} else if ( state == PC_CONNECTED && answerUnheard ) {
+		// Connected on the other end's confirm, and nothing came from it since: while data waits unacknowledged the
+		// type 6 may be lost, and the other end drops data until a type 6 comes. It goes again a time-out after the
+		// data went, doubling; an end already connected ignores it.
+		if ( lists[L_SENT].count == 0 ) {
+			lastHandshakeSend = now;
+		} else if ( ControlDue( now ) ) {
+			SendConfirm( PT_CONFIRM_REPLY, now );
+			lastHandshakeSend = now;
+		}
+	}
+	if ( state >= PC_CONNECTING && state <= PC_CONFIRMING ) {
 		if ( inState > settings.connectTimeout ) {
 			Abort( DR_TIMED_OUT, 0 );
 			return;
 		}
-		if ( state != PC_ACCEPTING && ControlDue( now ) ) {
+		if ( ControlDue( now ) ) {
 			if ( state == PC_CONNECTING ) {
 				SendRequest( now );
+			} else if ( state == PC_ACCEPTING ) {
+				// The reply goes again on its own time-out too, not only when a repeated request comes: both ends
+				// retrying, a lost reply costs the sooner of the two waits.
+				SendReply( now );
 			} else {
 				SendConfirm( PT_CONFIRM, now );
 			}

@@ -524,6 +524,100 @@ TEST_F( TransportTest, CloseFromTheOtherEndIsAcknowledged ) {
 	EXPECT_EQ( a.Of( TE_DISCONNECTED )[0].extra, 12u );
 }
 
+// The game's times (400 ms first estimate, 12 s interval). A request nobody answers goes again after the first
+// estimate, or, when this end has timed another link, after that link's shorter time-out (the handshake's 15 ms
+// with 5 ms ticks: 15 + 4 x 8), doubling from there.
+TEST_F( TransportTest, ARequestWaitsTheTimeOutOfALinkAlreadyTimed ) {
+	for ( const bool heard : { false, true } ) {
+		winsock::UseVirtualNetwork( 11 );
+		alpha = winsock::AddVirtualHost( "alpha", winsock::inet_addr( "10.0.0.1" ) );
+		beta = winsock::AddVirtualHost( "beta", winsock::inet_addr( "10.0.0.2" ) );
+		const int gamma = winsock::AddVirtualHost( "gamma", winsock::inet_addr( "10.0.0.3" ) );
+		winsock::VirtualFaults f;
+		f.baseDelayUs = 1000;
+		winsock::SetVirtualFaults( f );
+		Endpoint			a, b;
+		Q_TransportSettings s = Defaults();
+		s.initialRoundTrip = 400;
+		s.resendInterval = 12000;
+		ASSERT_TRUE( a.Open( alpha, 4000, s ) );
+		ASSERT_TRUE( b.Open( beta, 4000, s ) );
+		RawPeer silent;
+		silent.Open( gamma, 5000 );
+		uint32_t ha = 0, hc = 0;
+		if ( heard ) {
+			ASSERT_TRUE( b.manager.Connect( &ha, NetAddress( u"10.0.0.1", 4000 ) ) );
+			Run( { &a, &b }, 100 );
+			ASSERT_TRUE( b.manager.IsConnected( ha ) );
+			ASSERT_EQ( b.manager.GetConnection( ha )->GetRetransmitTimeout(), 47u );
+		}
+		ASSERT_TRUE( b.manager.Connect( &hc, NetAddress( u"10.0.0.3", 5000 ) ) );
+		const std::vector<uint32_t> times =
+			ArrivalTimes( silent, PT_REQUEST, 1300, [&]( uint32_t ms ) { Run( { &a, &b }, ms ); } );
+		ASSERT_GE( times.size(), 3u ) << heard;
+		const uint32_t wait = heard ? 47 : 400;
+		EXPECT_GE( times[1] - times[0] + 5, wait ) << heard;
+		EXPECT_LE( times[1] - times[0], wait + 10 ) << heard;
+		EXPECT_GE( times[2] - times[1] + 5, 2 * wait ) << heard << ": doubled";
+		EXPECT_LE( times[2] - times[1], 2 * wait + 10 ) << heard << ": doubled";
+	}
+}
+
+// The raw peer connects to the endpoint (400 ms first estimate) and then stays silent. The endpoint's reply goes
+// again on its own time-out, doubling, without a repeated request. Once connected on the raw peer's confirm, its
+// type 6 goes again on the time-out while its data waits unacknowledged and nothing came from the raw peer (an end
+// whose type 6 was lost drops data until one comes); not while nothing is unacknowledged, nor once the raw peer
+// was heard.
+TEST_F( TransportTest, AnAccepterRepeatsItsAnswersUntilTheRequesterIsHeard ) {
+	Endpoint			a;
+	Q_TransportSettings s = Defaults();
+	s.initialRoundTrip = 400;
+	s.resendInterval = 12000;
+	s.connectTimeout = 60000;
+	ASSERT_TRUE( a.Open( alpha, 4000, s ) );
+	RawPeer raw;
+	raw.Open( beta, 5000 );
+	const auto run = [&]( uint32_t ms ) { Run( { &a }, ms ); };
+	raw.Send( transport::Request( 2, 0x10001, 55 ), "10.0.0.1", 4000 );
+	Run( { &a }, 5 );
+	const std::vector<Bytes> first = OfType( raw.Drain(), PT_REPLY );
+	ASSERT_EQ( first.size(), 1u );
+	const std::vector<uint32_t> replies = ArrivalTimes( raw, PT_REPLY, 1300, run );
+	ASSERT_EQ( replies.size(), 2u ) << "after 400 and 800 more";
+	EXPECT_NEAR( replies[0], 400.0, 10.0 );
+	EXPECT_NEAR( replies[1] - replies[0], 800.0, 10.0 );
+
+	const uint32_t handle = Get32( first[0], 9 ), id = Get32( first[0], 13 );
+	raw.Send( transport::Confirm( PT_CONFIRM, handle, id, 100, 777, 256, 144 ), "10.0.0.1", 4000 );
+	Run( { &a }, 5 );
+	ASSERT_EQ( OfType( raw.Drain(), PT_CONFIRM_REPLY ).size(), 1u );
+	ASSERT_TRUE( a.manager.IsConnected( handle ) );
+	EXPECT_TRUE( ArrivalTimes( raw, PT_CONFIRM_REPLY, 1000, run ).empty() ) << "nothing unacknowledged";
+
+	ASSERT_TRUE( a.manager.SendBytes( handle, "x", 1, true ) );
+	std::vector<Bytes>	  data;
+	std::vector<uint32_t> sixes;
+	for ( uint32_t t = 5; t <= 1300; t += 5 ) {
+		Run( { &a }, 5 );
+		const std::vector<Bytes> all = raw.Drain();
+		for ( const Bytes &b : OfType( all, PT_RELIABLE ) ) {
+			data.push_back( b );
+		}
+		if ( !OfType( all, PT_CONFIRM_REPLY ).empty() ) {
+			sixes.push_back( t );
+		}
+	}
+	ASSERT_FALSE( data.empty() );
+	ASSERT_EQ( sixes.size(), 2u ) << "the data's time-out, then twice it";
+	EXPECT_NEAR( sixes[0], 400.0, 10.0 );
+	EXPECT_NEAR( sixes[1] - sixes[0], 800.0, 10.0 );
+	// Heard: the acknowledgement ends the repeats.
+	raw.Send( transport::Acks( handle, { static_cast<uint16_t>( Get16( data[0], 5 ) ) } ), "10.0.0.1", 4000 );
+	Run( { &a }, 5 );
+	ASSERT_TRUE( a.manager.SendBytes( handle, "y", 1, true ) );
+	EXPECT_TRUE( ArrivalTimes( raw, PT_CONFIRM_REPLY, 3000, run ).empty() );
+}
+
 // Two managers with the game's 400 ms first estimate on a 1 ms link. A handshake packet sent once and answered
 // is the connection's first round trip: it replaces the first estimate at that end (with 5 ms ticks 15 ms at the
 // requester, time-out 15 + 4 x 8, and 10 ms at the accepter, 10 + 4 x 6), so a lost first message goes again after
