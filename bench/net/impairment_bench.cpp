@@ -323,7 +323,10 @@ void BM_LockstepEightPeersUnderFaults( benchmark::State &state ) {
 			uint32_t slowest = peers[0]->collected, gap = 0, gapAt = 0;
 			for ( auto &p : peers ) {
 				slowest = p->collected < slowest ? p->collected : slowest;
-				if ( p->longestGap > gap ) { gap = p->longestGap; gapAt = p->longestGapAt; }
+				if ( p->longestGap > gap ) {
+					gap = p->longestGap;
+					gapAt = p->longestGapAt;
+				}
 			}
 			state.counters["stall_at"] = gapAt / 1000.0;
 			state.counters["turns_per_second"] = slowest / 60.0;

@@ -406,10 +406,8 @@ TEST_F( TransportTest, HandshakeAndClosePacketsGoAgainOnTheRoundTripTimeOutDoubl
 	const Case cases[] = {
 		{ "request, defaults", PT_REQUEST, 250, 2000, 8000, { 250, 500, 1000, 2000, 2000, 2000 }, 1 },
 		{ "request, the game's", PT_REQUEST, 400, 12000, 30000, { 400, 800, 1600, 3200, 6400, 12000 }, 1 },
-		{ "confirm, the game's, the request went twice", PT_CONFIRM, 400, 12000, 30000,
-		  { 400, 800, 1600, 3200, 6400, 12000 }, 2 },
-		{ "confirm, the game's, the request answered at once", PT_CONFIRM, 400, 12000, 30000,
-		  { 34, 68, 136, 272, 544, 1088, 2176, 4352, 8704, 12000 }, 1 },
+		{ "confirm, the game's, the request went twice", PT_CONFIRM, 400, 12000, 30000, { 400, 800, 1600, 3200, 6400, 12000 }, 2 },
+		{ "confirm, the game's, the request answered at once", PT_CONFIRM, 400, 12000, 30000, { 34, 68, 136, 272, 544, 1088, 2176, 4352, 8704, 12000 }, 1 },
 		{ "close, the game's", PT_DISCONNECT, 400, 12000, 13000, { 400, 800, 1600, 3200 }, 1 },
 	};
 	for ( const Case &c : cases ) {
@@ -532,7 +530,7 @@ TEST_F( TransportTest, ARequestWaitsTheTimeOutOfALinkAlreadyTimed ) {
 		winsock::UseVirtualNetwork( 11 );
 		alpha = winsock::AddVirtualHost( "alpha", winsock::inet_addr( "10.0.0.1" ) );
 		beta = winsock::AddVirtualHost( "beta", winsock::inet_addr( "10.0.0.2" ) );
-		const int gamma = winsock::AddVirtualHost( "gamma", winsock::inet_addr( "10.0.0.3" ) );
+		const int			   gamma = winsock::AddVirtualHost( "gamma", winsock::inet_addr( "10.0.0.3" ) );
 		winsock::VirtualFaults f;
 		f.baseDelayUs = 1000;
 		winsock::SetVirtualFaults( f );
