@@ -533,8 +533,17 @@ bool Q_ConnectionManager::Connect( uint32_t *handle, const Q_NetAddress &address
 	if ( index < 0 ) {
 		return false;
 	}
+	// The slowest link this end has timed: a new link's first guess (a joiner reaching the other players).
+	uint32_t heardRoundTrip = 0, heardTimeout = 0;
+	for ( int32_t i = slotLists[S_ACTIVE].head; i >= 0; i = slots[i].next ) {
+		const Q_PumperConnection *const c = slots[i].connection;
+		if ( i != index && c->GetState() == PC_CONNECTED && c->HasTimedTheLink() ) {
+			heardRoundTrip = c->GetSmoothedRoundTrip() > heardRoundTrip ? c->GetSmoothedRoundTrip() : heardRoundTrip;
+			heardTimeout = c->GetRetransmitTimeout() > heardTimeout ? c->GetRetransmitTimeout() : heardTimeout;
+		}
+	}
 	slots[index].connection->SetIdleTimes( idleTimes[0], idleTimes[1] );
-	slots[index].connection->Connect( win::GetTickCount(), identity, address );
+	slots[index].connection->Connect( win::GetTickCount(), identity, address, heardRoundTrip, heardTimeout );
 	*handle = identity.handle;
 	return true;
 }

@@ -37,8 +37,8 @@ Q_PumperConnection::Q_PumperConnection
 */
 Q_PumperConnection::Q_PumperConnection()
 	: state( PC_FREE ), stateTime( 0 ), messageLimit( 0 ), reassemblyHead( -1 ), socket( nullptr ), manager( nullptr ),
-	  pool( nullptr ), lastHandshakeSend( 0 ), controlWait( 0 ), closeReason( 0 ), closeDetail( 0 ), closeQuiet( false ), closeQuietSince( 0 ), divisor( 1 ), smoothed( 0 ),
-	  deviation( 0 ), retransmitTimeout( 0 ), ackDelay( 0 ), sampledSinceAcks( false ), resendCount( 0 ), lastBackoff( 0 ), sendWindowSize( 0 ), nextSendSequence( 0 ),
+	  pool( nullptr ), lastHandshakeSend( 0 ), controlWait( 0 ), handshakeSentAt( 0 ), handshakeSends( 0 ), answerUnheard( false ), closeReason( 0 ), closeDetail( 0 ), closeQuiet( false ), closeQuietSince( 0 ), divisor( 1 ), smoothed( 0 ),
+	  deviation( 0 ), retransmitTimeout( 0 ), ackDelay( 0 ), sampledSinceAcks( false ), timed( false ), resendCount( 0 ), lastBackoff( 0 ), sendWindowSize( 0 ), nextSendSequence( 0 ),
 	  receiveNext( 0 ), receiveWindowSize( 0 ), idleTimes{ 0, 0 }, pendingAcks( nullptr ), pendingAckCount( 0 ),
 	  samples( nullptr ), sampleCount( 0 ), sampleCapacity( 0 ), records( nullptr ), recordCount( 0 ) {
 	for ( list_t &l : lists ) {
@@ -219,6 +219,9 @@ void Q_PumperConnection::Reset() {
 	messageLimit = 0;
 	lastHandshakeSend = 0;
 	controlWait = 0;
+	handshakeSentAt = handshakeSends = 0;
+	answerUnheard = false;
+	timed = false;
 	closeReason = closeDetail = 0;
 	closeQuiet = false;
 	closeQuietSince = 0;
@@ -274,6 +277,7 @@ void Q_PumperConnection::ResetEstimator() {
 	deviation = 0;
 	ackDelay = settings.minAckDelay;
 	sampledSinceAcks = false;
+	timed = false;
 }
 
 /*
@@ -294,6 +298,24 @@ void Q_PumperConnection::UpdateEstimator( uint32_t r ) {
 	const uint32_t delay = 2 * deviation;
 	ackDelay = delay > settings.minAckDelay ? delay : settings.minAckDelay;
 	sampledSinceAcks = true;
+	timed = true;
+}
+
+/*
+================
+Q_PumperConnection::SeedEstimator
+
+The handshake's round trip (a type 2 or 4 sent once and its answer) replaces the initial estimate: smoothed = r,
+deviation = r / 2 + 1. The initial estimate is a guess for a link not yet heard; smoothed from it, the first
+packets of a new connection waited hundreds of milliseconds for every loss on a link of one.
+================
+*/
+void Q_PumperConnection::SeedEstimator( uint32_t r ) {
+	smoothed = r == 0 ? 1 : r;
+	deviation = smoothed / 2 + 1;
+	const uint32_t rto = smoothed + 4 * deviation;
+	retransmitTimeout = rto < settings.maxRetransmit ? rto : settings.maxRetransmit;
+	timed = true;
 }
 
 /*
@@ -341,7 +363,8 @@ void Q_PumperConnection::OpenLoopback( uint32_t now, const Q_ConnectionIdentity 
 Q_PumperConnection::Connect
 ================
 */
-void Q_PumperConnection::Connect( uint32_t now, const Q_ConnectionIdentity &identity, const Q_NetAddress &address ) {
+void Q_PumperConnection::Connect( uint32_t now, const Q_ConnectionIdentity &identity, const Q_NetAddress &address,
+								  uint32_t heardRoundTrip, uint32_t heardTimeout ) {
 	Reset();
 	state = PC_CONNECTING;
 	stateTime = now;
@@ -349,6 +372,12 @@ void Q_PumperConnection::Connect( uint32_t now, const Q_ConnectionIdentity &iden
 	remoteAddress = address;
 	messageLimit = identity.maxMessage;
 	ResetEstimator();
+	// A link this end has timed is a better guess than the initial estimate, when shorter: the request then waits
+	// that link's time-out before it goes again, not the estimate doubled at each loss.
+	if ( heardTimeout != 0 && heardTimeout < retransmitTimeout ) {
+		retransmitTimeout = heardTimeout;
+		smoothed = heardRoundTrip != 0 && heardRoundTrip < smoothed ? heardRoundTrip : smoothed;
+	}
 	receiveWindowSize = KeptReceiveWindow();
 	receiveNext = static_cast<uint16_t>( identity.initialSequence );
 	controlWait = FirstControlWait();
@@ -373,6 +402,7 @@ void Q_PumperConnection::Accept( uint32_t now, const Q_ConnectionIdentity &ident
 	ResetEstimator();
 	receiveWindowSize = KeptReceiveWindow();
 	receiveNext = static_cast<uint16_t>( identity.initialSequence );
+	controlWait = FirstControlWait();
 	SendReply( now );
 }
 
@@ -403,6 +433,9 @@ void Q_PumperConnection::SendControl( const uint8_t *bytes, uint32_t length, uin
 }
 
 void Q_PumperConnection::SendRequest( uint32_t now ) {
+	if ( handshakeSends++ == 0 ) {
+		handshakeSentAt = now;
+	}
 	uint8_t p[13];
 	p[0] = PT_REQUEST;
 	Put32( p + 1, PUMPER_PROTOCOL_VERSION );
@@ -413,6 +446,10 @@ void Q_PumperConnection::SendRequest( uint32_t now ) {
 }
 
 void Q_PumperConnection::SendReply( uint32_t now ) {
+	if ( handshakeSends++ == 0 ) {
+		handshakeSentAt = now;
+	}
+	lastHandshakeSend = now;
 	uint8_t p[17];
 	p[0] = PT_REPLY;
 	Put32( p + 1, remote.handle );
@@ -538,11 +575,17 @@ void Q_PumperConnection::DispatchPacket( uint32_t now, Q_PacketHandle packet, ui
 		pool->Free( packet );
 		return;
 	}
+	if ( type >= PT_UNRELIABLE && type <= PT_ACKNOWLEDGEMENT && state == PC_CONNECTED ) {
+		answerUnheard = false; // the other end sends these only once connected
+	}
 	switch ( type ) {
 		case PT_REPLY:
 			if ( length == 17 && state == PC_CONNECTING && Get32( data + 5 ) == local.id ) {
 				remote.handle = Get32( data + 9 );
 				remote.id = Get32( data + 13 );
+				if ( handshakeSends == 1 ) {
+					SeedEstimator( TickDifference( handshakeSentAt, now ) );
+				}
 				state = PC_CONFIRMING;
 				stateTime = now;
 				controlWait = FirstControlWait();
@@ -552,10 +595,16 @@ void Q_PumperConnection::DispatchPacket( uint32_t now, Q_PacketHandle packet, ui
 		case PT_CONFIRM:
 			if ( length == 23 && Get32( data + 5 ) == local.id ) {
 				if ( state == PC_ACCEPTING ) {
+					if ( handshakeSends == 1 ) {
+						SeedEstimator( TickDifference( handshakeSentAt, now ) );
+					}
 					StoreConfirm( data );
 					state = PC_CONNECTED;
 					stateTime = now;
 					SendConfirm( PT_CONFIRM_REPLY, now );
+					answerUnheard = true;
+					controlWait = FirstControlWait();
+					lastHandshakeSend = now;
 					manager->RaiseConnected( local.handle, messageLimit );
 				} else if ( state == PC_CONNECTED ) {
 					SendConfirm( PT_CONFIRM_REPLY, now );
@@ -657,14 +706,29 @@ void Q_PumperConnection::Update( uint32_t now ) {
 		} else if ( QueuesData() ) {
 			closeQuiet = false;
 		}
-	} else if ( state >= PC_CONNECTING && state <= PC_CONFIRMING ) {
+	} else if ( state == PC_CONNECTED && answerUnheard ) {
+		// Connected on the other end's confirm, and nothing came from it since: while data waits unacknowledged the
+		// type 6 may be lost, and the other end drops data until a type 6 comes. It goes again a time-out after the
+		// data went, doubling; an end already connected ignores it.
+		if ( lists[L_SENT].count == 0 ) {
+			lastHandshakeSend = now;
+		} else if ( ControlDue( now ) ) {
+			SendConfirm( PT_CONFIRM_REPLY, now );
+			lastHandshakeSend = now;
+		}
+	}
+	if ( state >= PC_CONNECTING && state <= PC_CONFIRMING ) {
 		if ( inState > settings.connectTimeout ) {
 			Abort( DR_TIMED_OUT, 0 );
 			return;
 		}
-		if ( state != PC_ACCEPTING && ControlDue( now ) ) {
+		if ( ControlDue( now ) ) {
 			if ( state == PC_CONNECTING ) {
 				SendRequest( now );
+			} else if ( state == PC_ACCEPTING ) {
+				// The reply goes again on its own time-out too, not only when a repeated request comes: both ends
+				// retrying, a lost reply costs the sooner of the two waits.
+				SendReply( now );
 			} else {
 				SendConfirm( PT_CONFIRM, now );
 			}

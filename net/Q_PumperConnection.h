@@ -111,7 +111,10 @@ public:
 
 	bool Init( const Q_PumperSettings &settings );
 	void OpenLoopback( uint32_t now, const Q_ConnectionIdentity &identity );
-	void Connect( uint32_t now, const Q_ConnectionIdentity &identity, const Q_NetAddress &address );
+	// heard: {smoothed, time-out} of the slowest link this end has timed, or zeros; a shorter first guess than
+	// the initial estimate.
+	void Connect( uint32_t now, const Q_ConnectionIdentity &identity, const Q_NetAddress &address,
+				  uint32_t heardRoundTrip = 0, uint32_t heardTimeout = 0 );
 	void Accept( uint32_t now, const Q_ConnectionIdentity &identity, const Q_NetAddress &address, uint32_t remoteHandle,
 				 uint32_t remoteId );
 	void ResendReply( uint32_t now );
@@ -140,6 +143,8 @@ public:
 	uint32_t					GetSmoothedRoundTrip() const { return smoothed; }
 	uint32_t					GetRetransmitTimeout() const { return retransmitTimeout; }
 	uint32_t					GetAckDelay() const { return ackDelay; }
+	// A round trip of this link was measured (the handshake's or a packet's), not only guessed.
+	bool						HasTimedTheLink() const { return timed; }
 	// Reliable packets sent again since the connection opened.
 	uint32_t					GetResendCount() const { return resendCount; }
 	uint32_t					GetUnackedCount() const;
@@ -219,6 +224,7 @@ private:
 	uint32_t	KeptReceiveWindow() const;
 	void		ResetEstimator();
 	void		UpdateEstimator( uint32_t sample );
+	void		SeedEstimator( uint32_t sample );
 	void		QueueAck( uint16_t sequence, uint32_t now );
 	void		StartSample( uint16_t sequence, uint32_t now );
 	void		DropSample( uint16_t sequence );
@@ -254,6 +260,9 @@ private:
 	Q_PumperSettings	 settings;
 	uint32_t			 lastHandshakeSend; // last type 2, 5 or (closing) 7
 	uint32_t			 controlWait;		// wait before that packet goes again: doubles per resend
+	uint32_t			 handshakeSentAt;	// first type 2 (connecting) or 4 (accepting)
+	uint32_t			 handshakeSends;	// how often it went: the answer to one sent once is a sample
+	bool				 answerUnheard;		// connected on a type 5 and nothing came since: the type 6 may be lost
 	uint32_t			 closeReason;
 	uint32_t			 closeDetail;
 	bool				 closeQuiet; // state 6 with nothing queued since closeQuietSince
@@ -264,6 +273,7 @@ private:
 	uint32_t			 retransmitTimeout;
 	uint32_t			 ackDelay;
 	bool				 sampledSinceAcks; // a round-trip sample came in since acknowledgements last went alone
+	bool				 timed;			   // the estimator has had a sample
 	uint32_t			 resendCount;
 	uint32_t			 lastBackoff; // when a time-out last doubled the retransmission time-out
 	uint32_t			 sendWindowSize;

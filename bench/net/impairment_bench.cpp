@@ -203,6 +203,7 @@ struct LockstepPeer {
 	}
 	uint32_t lastTurnAt = 0;
 	uint32_t longestGap = 0; // between two collected turns
+	uint32_t longestGapAt = 0;
 
 	bool Open( int virtualHost, bool gameTimes = false ) {
 		host = virtualHost;
@@ -250,6 +251,7 @@ struct LockstepPeer {
 		if ( peer.CollectTurn( Q_NetPeer::MAX_PLAYERS, packets ) ) {
 			if ( collected != 0 && now - lastTurnAt > longestGap ) {
 				longestGap = now - lastTurnAt;
+				longestGapAt = now;
 			}
 			lastTurnAt = now;
 			collected++;
@@ -318,11 +320,15 @@ void BM_LockstepEightPeersUnderFaults( benchmark::State &state ) {
 			for ( uint32_t ms = 1; ms <= 60000; ms++ ) {
 				round( ms, true );
 			}
-			uint32_t slowest = peers[0]->collected, gap = 0;
+			uint32_t slowest = peers[0]->collected, gap = 0, gapAt = 0;
 			for ( auto &p : peers ) {
 				slowest = p->collected < slowest ? p->collected : slowest;
-				gap = p->longestGap > gap ? p->longestGap : gap;
+				if ( p->longestGap > gap ) {
+					gap = p->longestGap;
+					gapAt = p->longestGapAt;
+				}
 			}
+			state.counters["stall_at"] = gapAt / 1000.0;
 			state.counters["turns_per_second"] = slowest / 60.0;
 			state.counters["longest_stall"] = gap / 1000.0;
 		}

@@ -199,10 +199,13 @@ protected:
 	Link Handshake( Endpoint &e, RawPeer &raw, uint32_t peerHandle, uint32_t peerId, uint32_t peerMax = 256,
 					uint32_t window = 144, uint32_t peerSequence = 100 ) {
 		Link l;
+		// The request goes twice, so the endpoint's reply does too: its handshake gives it no round-trip sample and
+		// it keeps the initial estimate the settings give.
+		raw.Send( transport::Request( 2, peerHandle, peerId ), "10.0.0.1", 4000 );
 		raw.Send( transport::Request( 2, peerHandle, peerId ), "10.0.0.1", 4000 );
 		Run( { &e }, 20 );
 		const std::vector<Bytes> replies = OfType( raw.Drain(), PT_REPLY );
-		EXPECT_EQ( replies.size(), 1u );
+		EXPECT_EQ( replies.size(), 2u );
 		if ( replies.empty() ) {
 			return l;
 		}
@@ -322,7 +325,7 @@ TEST_F( TransportTest, RequesterHandshakeTable ) {
 	};
 	const Case cases[] = {
 		{ "reply from another port is dropped, then the time-out sends three aborts", true, false },
-		{ "confirm unanswered: resent after the interval, then answered once", false, true },
+		{ "confirm unanswered: resent on the time-out, then answered once", false, true },
 	};
 	for ( const Case &c : cases ) {
 		Endpoint b;
@@ -354,9 +357,9 @@ TEST_F( TransportTest, RequesterHandshakeTable ) {
 		}
 		EXPECT_EQ( b.State( handle ), uint32_t( PC_CONFIRMING ) ) << c.what;
 		EXPECT_EQ( OfType( raw.Drain(), PT_CONFIRM ).size(), 1u );
-		Run( { &b }, 260 );
+		Run( { &b }, 100 );
 		const std::vector<Bytes> again = OfType( raw.Drain(), PT_CONFIRM );
-		ASSERT_EQ( again.size(), 1u ) << c.what << ": resent on the round-trip time-out";
+		ASSERT_EQ( again.size(), 1u ) << c.what << ": resent on the time-out of the handshake's round trip (25 ms)";
 		EXPECT_EQ( Get32( again[0], 1 ), 0x20002u );
 		EXPECT_EQ( Get32( again[0], 5 ), 99u );
 		const Bytes six = transport::Confirm( PT_CONFIRM_REPLY, bh, bid, 300, 888, 200, 144 );
@@ -392,17 +395,20 @@ TEST_F( TransportTest, HandshakeAndClosePacketsGoAgainOnTheRoundTripTimeOutDoubl
 	// interval, 60 s connect time-out) and a close nobody answers: each waits the time-out, then twice that, up to
 	// the interval. They used to wait the whole interval before each resend (12 s per lost handshake datagram in
 	// the game) and to repeat the close at every tick (tens of thousands in 12 s).
+	// A confirm whose request was answered at once waits the time-out of that round trip (10 ms: 10 + 4 x 6).
 	struct Case {
 		const char			 *what;
 		uint8_t				  type;
 		uint32_t			  roundTrip, interval, watch;
-		std::vector<uint32_t> gaps; // between the sends, the first at the start
+		std::vector<uint32_t> gaps;		// between the sends, the first at the start
+		uint32_t			  requests; // a confirm: the requests sent before the raw peer replies
 	};
 	const Case cases[] = {
-		{ "request, defaults", PT_REQUEST, 250, 2000, 8000, { 250, 500, 1000, 2000, 2000, 2000 } },
-		{ "request, the game's", PT_REQUEST, 400, 12000, 30000, { 400, 800, 1600, 3200, 6400, 12000 } },
-		{ "confirm, the game's", PT_CONFIRM, 400, 12000, 30000, { 400, 800, 1600, 3200, 6400, 12000 } },
-		{ "close, the game's", PT_DISCONNECT, 400, 12000, 13000, { 400, 800, 1600, 3200 } },
+		{ "request, defaults", PT_REQUEST, 250, 2000, 8000, { 250, 500, 1000, 2000, 2000, 2000 }, 1 },
+		{ "request, the game's", PT_REQUEST, 400, 12000, 30000, { 400, 800, 1600, 3200, 6400, 12000 }, 1 },
+		{ "confirm, the game's, the request went twice", PT_CONFIRM, 400, 12000, 30000, { 400, 800, 1600, 3200, 6400, 12000 }, 2 },
+		{ "confirm, the game's, the request answered at once", PT_CONFIRM, 400, 12000, 30000, { 34, 68, 136, 272, 544, 1088, 2176, 4352, 8704, 12000 }, 1 },
+		{ "close, the game's", PT_DISCONNECT, 400, 12000, 13000, { 400, 800, 1600, 3200 }, 1 },
 	};
 	for ( const Case &c : cases ) {
 		Endpoint			b;
@@ -427,9 +433,9 @@ TEST_F( TransportTest, HandshakeAndClosePacketsGoAgainOnTheRoundTripTimeOutDoubl
 		} else {
 			ASSERT_TRUE( b.manager.Connect( &handle, NetAddress( u"10.0.0.1", 5000 ) ) );
 			if ( c.type == PT_CONFIRM ) {
-				Run( { &b }, 5 );
+				Run( { &b }, 5 + ( c.requests - 1 ) * c.roundTrip );
 				const std::vector<Bytes> requests = OfType( raw.Drain(), PT_REQUEST );
-				ASSERT_EQ( requests.size(), 1u ) << c.what;
+				ASSERT_EQ( requests.size(), c.requests ) << c.what;
 				raw.Send( transport::Reply( Get32( requests[0], 5 ), Get32( requests[0], 9 ), 0x20002, 99 ), "10.0.0.2", 4000 );
 			}
 			times = ArrivalTimes( raw, c.type, c.watch, run );
@@ -514,6 +520,163 @@ TEST_F( TransportTest, CloseFromTheOtherEndIsAcknowledged ) {
 	ASSERT_EQ( a.Of( TE_DISCONNECTED ).size(), 1u );
 	EXPECT_EQ( a.Of( TE_DISCONNECTED )[0].data, uint32_t( DR_CLOSED_THERE ) );
 	EXPECT_EQ( a.Of( TE_DISCONNECTED )[0].extra, 12u );
+}
+
+// The game's times (400 ms first estimate, 12 s interval). A request nobody answers goes again after the first
+// estimate, or, when this end has timed another link, after that link's shorter time-out (the handshake's 15 ms
+// with 5 ms ticks: 15 + 4 x 8), doubling from there.
+TEST_F( TransportTest, ARequestWaitsTheTimeOutOfALinkAlreadyTimed ) {
+	for ( const bool heard : { false, true } ) {
+		winsock::UseVirtualNetwork( 11 );
+		alpha = winsock::AddVirtualHost( "alpha", winsock::inet_addr( "10.0.0.1" ) );
+		beta = winsock::AddVirtualHost( "beta", winsock::inet_addr( "10.0.0.2" ) );
+		const int			   gamma = winsock::AddVirtualHost( "gamma", winsock::inet_addr( "10.0.0.3" ) );
+		winsock::VirtualFaults f;
+		f.baseDelayUs = 1000;
+		winsock::SetVirtualFaults( f );
+		Endpoint			a, b;
+		Q_TransportSettings s = Defaults();
+		s.initialRoundTrip = 400;
+		s.resendInterval = 12000;
+		ASSERT_TRUE( a.Open( alpha, 4000, s ) );
+		ASSERT_TRUE( b.Open( beta, 4000, s ) );
+		RawPeer silent;
+		silent.Open( gamma, 5000 );
+		uint32_t ha = 0, hc = 0;
+		if ( heard ) {
+			ASSERT_TRUE( b.manager.Connect( &ha, NetAddress( u"10.0.0.1", 4000 ) ) );
+			Run( { &a, &b }, 100 );
+			ASSERT_TRUE( b.manager.IsConnected( ha ) );
+			ASSERT_EQ( b.manager.GetConnection( ha )->GetRetransmitTimeout(), 47u );
+		}
+		ASSERT_TRUE( b.manager.Connect( &hc, NetAddress( u"10.0.0.3", 5000 ) ) );
+		const std::vector<uint32_t> times =
+			ArrivalTimes( silent, PT_REQUEST, 1300, [&]( uint32_t ms ) { Run( { &a, &b }, ms ); } );
+		ASSERT_GE( times.size(), 3u ) << heard;
+		const uint32_t wait = heard ? 47 : 400;
+		EXPECT_GE( times[1] - times[0] + 5, wait ) << heard;
+		EXPECT_LE( times[1] - times[0], wait + 10 ) << heard;
+		EXPECT_GE( times[2] - times[1] + 5, 2 * wait ) << heard << ": doubled";
+		EXPECT_LE( times[2] - times[1], 2 * wait + 10 ) << heard << ": doubled";
+	}
+}
+
+// The raw peer connects to the endpoint (400 ms first estimate) and then stays silent. The endpoint's reply goes
+// again on its own time-out, doubling, without a repeated request. Once connected on the raw peer's confirm, its
+// type 6 goes again on the time-out while its data waits unacknowledged and nothing came from the raw peer (an end
+// whose type 6 was lost drops data until one comes); not while nothing is unacknowledged, nor once the raw peer
+// was heard.
+TEST_F( TransportTest, AnAccepterRepeatsItsAnswersUntilTheRequesterIsHeard ) {
+	Endpoint			a;
+	Q_TransportSettings s = Defaults();
+	s.initialRoundTrip = 400;
+	s.resendInterval = 12000;
+	s.connectTimeout = 60000;
+	ASSERT_TRUE( a.Open( alpha, 4000, s ) );
+	RawPeer raw;
+	raw.Open( beta, 5000 );
+	const auto run = [&]( uint32_t ms ) { Run( { &a }, ms ); };
+	raw.Send( transport::Request( 2, 0x10001, 55 ), "10.0.0.1", 4000 );
+	Run( { &a }, 5 );
+	const std::vector<Bytes> first = OfType( raw.Drain(), PT_REPLY );
+	ASSERT_EQ( first.size(), 1u );
+	const std::vector<uint32_t> replies = ArrivalTimes( raw, PT_REPLY, 1300, run );
+	ASSERT_EQ( replies.size(), 2u ) << "after 400 and 800 more";
+	EXPECT_NEAR( replies[0], 400.0, 10.0 );
+	EXPECT_NEAR( replies[1] - replies[0], 800.0, 10.0 );
+
+	const uint32_t handle = Get32( first[0], 9 ), id = Get32( first[0], 13 );
+	raw.Send( transport::Confirm( PT_CONFIRM, handle, id, 100, 777, 256, 144 ), "10.0.0.1", 4000 );
+	Run( { &a }, 5 );
+	ASSERT_EQ( OfType( raw.Drain(), PT_CONFIRM_REPLY ).size(), 1u );
+	ASSERT_TRUE( a.manager.IsConnected( handle ) );
+	EXPECT_TRUE( ArrivalTimes( raw, PT_CONFIRM_REPLY, 1000, run ).empty() ) << "nothing unacknowledged";
+
+	ASSERT_TRUE( a.manager.SendBytes( handle, "x", 1, true ) );
+	std::vector<Bytes>	  data;
+	std::vector<uint32_t> sixes;
+	for ( uint32_t t = 5; t <= 1300; t += 5 ) {
+		Run( { &a }, 5 );
+		const std::vector<Bytes> all = raw.Drain();
+		for ( const Bytes &b : OfType( all, PT_RELIABLE ) ) {
+			data.push_back( b );
+		}
+		if ( !OfType( all, PT_CONFIRM_REPLY ).empty() ) {
+			sixes.push_back( t );
+		}
+	}
+	ASSERT_FALSE( data.empty() );
+	ASSERT_EQ( sixes.size(), 2u ) << "the data's time-out, then twice it";
+	EXPECT_NEAR( sixes[0], 400.0, 10.0 );
+	EXPECT_NEAR( sixes[1] - sixes[0], 800.0, 10.0 );
+	// Heard: the acknowledgement ends the repeats.
+	raw.Send( transport::Acks( handle, { static_cast<uint16_t>( Get16( data[0], 5 ) ) } ), "10.0.0.1", 4000 );
+	Run( { &a }, 5 );
+	ASSERT_TRUE( a.manager.SendBytes( handle, "y", 1, true ) );
+	EXPECT_TRUE( ArrivalTimes( raw, PT_CONFIRM_REPLY, 3000, run ).empty() );
+}
+
+// Two managers with the game's 400 ms first estimate on a 1 ms link. A handshake packet sent once and answered
+// is the connection's first round trip: it replaces the first estimate at that end (with 5 ms ticks 15 ms at the
+// requester, time-out 15 + 4 x 8, and 10 ms at the accepter, 10 + 4 x 6), so a lost first message goes again after
+// tens of milliseconds, not after the estimate. An end whose handshake packet went twice cannot tell which copy was
+// answered and keeps the estimate.
+TEST_F( TransportTest, ANewConnectionTimesItsResendsFromItsHandshake ) {
+	struct Case {
+		const char *what;
+		uint32_t	partitionMs; // both ways from the connect
+		uint32_t	requesterTimeout, accepterTimeout;
+	};
+	const Case cases[] = {
+		{ "handshake answered at once", 0, 47, 34 },
+		{ "the first request lost", 50, 400, 34 },
+	};
+	for ( const Case &c : cases ) {
+		winsock::UseVirtualNetwork( 11 );
+		alpha = winsock::AddVirtualHost( "alpha", winsock::inet_addr( "10.0.0.1" ) );
+		beta = winsock::AddVirtualHost( "beta", winsock::inet_addr( "10.0.0.2" ) );
+		winsock::VirtualFaults f;
+		f.baseDelayUs = 1000;
+		winsock::SetVirtualFaults( f );
+		const auto cut = [&]( uint32_t ms ) {
+			const int64_t now = static_cast<int64_t>( win::GetTickCount() ) * 1000000ll;
+			winsock::AddVirtualPartition( winsock::inet_addr( "10.0.0.1" ), winsock::inet_addr( "10.0.0.2" ), now,
+										  now + static_cast<int64_t>( ms ) * 1000000ll );
+		};
+		Endpoint			a, b;
+		Q_TransportSettings s = Defaults();
+		s.initialRoundTrip = 400;
+		s.resendInterval = 12000;
+		ASSERT_TRUE( a.Open( alpha, 4000, s ) );
+		ASSERT_TRUE( b.Open( beta, 4000, s ) );
+		if ( c.partitionMs != 0 ) {
+			cut( c.partitionMs );
+		}
+		uint32_t hb = 0;
+		ASSERT_TRUE( b.manager.Connect( &hb, NetAddress( u"10.0.0.1", 4000 ) ) );
+		Run( { &a, &b }, 500 );
+		ASSERT_EQ( a.Of( TE_CONNECTED ).size(), 1u ) << c.what;
+		ASSERT_EQ( b.Of( TE_CONNECTED ).size(), 1u ) << c.what;
+		const uint32_t ha = a.Of( TE_CONNECTED )[0].handle;
+		for ( const bool requester : { true, false } ) {
+			Endpoint	  &from = requester ? b : a;
+			Endpoint	  &to = requester ? a : b;
+			const uint32_t handle = requester ? hb : ha, there = requester ? ha : hb;
+			const uint32_t expected = requester ? c.requesterTimeout : c.accepterTimeout;
+			const char	  *end = requester ? ", requester" : ", accepter";
+			EXPECT_EQ( from.manager.GetConnection( handle )->GetRetransmitTimeout(), expected ) << c.what << end;
+			// The message's first copy (sent at the next tick) is lost; the time until it arrives all the same.
+			cut( 8 );
+			ASSERT_TRUE( from.manager.SendBytes( handle, "first", 5, true ) );
+			uint32_t arrived = 0;
+			for ( uint32_t t = 5; t <= 1000 && arrived == 0; t += 5 ) {
+				Run( { &a, &b }, 5 );
+				arrived = to.received[there].empty() ? 0 : t;
+			}
+			EXPECT_GE( arrived, expected ) << c.what << end;
+			EXPECT_LE( arrived, expected + 20 ) << c.what << end; // the send, the resend and the receive wait a tick
+		}
+	}
 }
 
 // ---------------------------------------------------------------------------------------------------------------
