@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "tools/LevelPreview.h"
 #include "tools/LevelWriter.h"
 #include "tools/SampleLevel.h"
 #include "tools/TerrainWriter.h"
@@ -61,6 +62,7 @@ bool BuildDuelLevelBytes( const std::string &contentFolder, std::vector<uint8_t>
 	worker.player = 1;
 	worker.position = ground( DUEL_WORKER_X, DUEL_WORKER_Y );
 	f.placed.push_back( worker );
+	ApplyLevelPreview( f, terrain ); // its own starts and objects
 	bytes = LevelBytes( f );
 	return true;
 }

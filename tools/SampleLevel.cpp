@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tools/LevelPreview.h"
 #include "tools/LevelWriter.h"
 #include "tools/MathWriters.h"
 #include "tools/PathingBuilder.h"
@@ -15,23 +16,6 @@ namespace {
 const uint32_t CELLS = 128;
 const uint32_t VERTICES = CELLS + 1;
 const float	   CELL = 2.0f;
-
-// The overview picture: heights as grey, lake vertices blue (R5G6B5).
-std::vector<uint16_t> Picture( const TerrainForm &terrain ) {
-	std::vector<uint16_t> picture( 128 * 128 );
-	for ( uint32_t y = 0; y < 128; y++ ) {
-		for ( uint32_t x = 0; x < 128; x++ ) {
-			const TerrainVertexForm &v = terrain.vertices[x + y * VERTICES];
-			if ( ( v.wordB >> 16 ) != 0 ) {
-				picture[x + y * 128] = 0x19F8u;
-				continue;
-			}
-			const uint32_t g = std::min( 255u, static_cast<uint32_t>( 60.0f + v.height * 12.0f ) );
-			picture[x + y * 128] = static_cast<uint16_t>( ( ( g >> 3 ) << 11 ) | ( ( g >> 2 ) << 5 ) | ( g >> 4 ) );
-		}
-	}
-	return picture;
-}
 
 // The terrain's height under a point, bilinear between the four vertices of its cell: level records hold
 // world heights, so what stands on the ground is placed at it.
@@ -162,7 +146,6 @@ bool BuildSampleLevelForm( const std::string &contentFolder, LevelForm &f, std::
 	f.name = "Sample Valley";
 	f.description = "Two players on either side of a lake.";
 	f.maxPlayers = 2;
-	f.picture = Picture( terrain );
 	f.terrain = TerrainBytes( terrain );
 	// The reader takes the name table only in ascending order, ignoring case.
 	f.names = { "BARRACKS_1", "BaseGate", "DEFAULT_CAMERA_BOUNDARY", "EGG_SAC_1", "Flyover", "GATE_1", "GateView", "HALL_1", "Overlook",
@@ -538,6 +521,6 @@ bool BuildSampleLevelForm( const std::string &contentFolder, LevelForm &f, std::
 			f.soundPoints.push_back( LevelVec{ a.points[i].x, a.points[i].y, GroundHeight( terrain, a.points[i].x, a.points[i].y ), 1.0f } );
 		}
 	}
-
+	ApplyLevelPreview( f, terrain );
 	return true;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/LevelPreview.h"
 #include "tools/LevelWriter.h"
 #include "tools/PathingBuilder.h"
 #include "tools/SampleAnimations.h"
@@ -354,25 +355,6 @@ std::vector<uint8_t> WaterCells( const std::vector<uint8_t> &vertexWater ) {
 	return cells;
 }
 
-// The overview picture: heights as grey, water blue, walls dark (R5G6B5).
-std::vector<uint16_t> Picture( const TerrainForm &terrain, const std::vector<float> &walls ) {
-	std::vector<uint16_t> picture( 128 * 128 );
-	for ( uint32_t y = 0; y < 128; y++ ) {
-		for ( uint32_t x = 0; x < 128; x++ ) {
-			const size_t			 k = x * 2 + y * 2 * VERTICES;
-			const TerrainVertexForm &v = terrain.vertices[k];
-			if ( ( v.wordB >> 16 ) != 0 ) {
-				picture[x + y * 128] = 0x19F8u;
-				continue;
-			}
-			const float	   grey = walls[k] > 1.0f ? 40.0f : 60.0f + v.height * 12.0f;
-			const uint32_t g = std::min( 255u, static_cast<uint32_t>( std::max( 0.0f, grey ) ) );
-			picture[x + y * 128] = static_cast<uint16_t>( ( ( g >> 3 ) << 11 ) | ( ( g >> 2 ) << 5 ) | ( g >> 4 ) );
-		}
-	}
-	return picture;
-}
-
 struct Placer {
 	LevelForm &form;
 	Ground	  &ground;
@@ -527,7 +509,6 @@ bool BuildLevel( const std::string &contentFolder, const StressLevelCounts *stre
 	f.description = s.description;
 	f.maxPlayers = SKIRMISH_LEVEL_PLAYERS;
 	f.modeBits = 0xF; // game types 0 to 3 (the timed game too)
-	f.picture = Picture( b.terrain, b.walls );
 	f.terrain = TerrainBytes( b.terrain );
 	f.names.push_back( "DEFAULT_CAMERA_BOUNDARY" );
 	for ( const std::string &n : s.passNames ) {
@@ -754,6 +735,7 @@ bool BuildLevel( const std::string &contentFolder, const StressLevelCounts *stre
 	}
 	boundary.picture = f.picture;
 	f.boundaries.push_back( boundary );
+	ApplyLevelPreview( f, b.terrain );
 
 	bytes = LevelBytes( f );
 	return true;

@@ -36,6 +36,8 @@ Steps, one a line ('#' starts a comment):
   like NAME PLACE TOL         the same mean within TOL of the same patch of the capture NAME (any game's)
   varied X1 Y1 X2 Y2 [LEAST]  the last capture's rectangle is no flat colour: at least LEAST (48) of its pixels
                               differ from its commonest colour by 32 or more in a channel (a label or a picture)
+  unlike NAME X1 Y1 X2 Y2 MIN  the last capture's rectangle is another picture than capture NAME's there: its pixels
+                              differ by MIN or more (0 to 255) on the mean of every channel (another map's preview)
   pointer RRGGBB TOL COUNT     the last capture holds at least COUNT pixels within TOL of the colour (every channel)
                               in the 64 x 64 pixels round the place of the last move or click: the pointer's picture
   colour X1 Y1 X2 Y2 RRGGBB TOL LEAST
@@ -734,6 +736,26 @@ class Player:
                 fail("line %d: the area (%s, %s)-(%s, %s) is flat: %d of its %d pixels stand out from %02X%02X%02X "
                      "(fewer than %d)" % (number, args[0], args[1], args[2], args[3], others, len(pixels), common[0],
                                           common[1], common[2], least))
+        elif kind == "unlike":
+            if self.last_capture is None:
+                fail("line %d: no capture to read" % number)
+            before = os.path.join(self.out, args[0] + ".png")
+            if not os.path.exists(before):
+                fail("line %d: no capture %s" % (number, args[0]))
+            x, y, w, h = self.geometry
+            left, top = int(float(args[1]) * w), int(float(args[2]) * h)
+            right, bottom = int(float(args[3]) * w), int(float(args[4]) * h)
+
+            def crop(path):
+                return subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
+                                       "+repage", "-depth", "8", "rgb:-"], capture_output=True).stdout
+            now, then = crop(self.last_capture), crop(before)
+            if not now or len(now) != len(then):
+                fail("line %d: the area (%s, %s)-(%s, %s) cannot be compared" % (number, args[1], args[2], args[3], args[4]))
+            mean = sum(abs(a - b) for a, b in zip(now, then)) / len(now)
+            if mean < float(args[5]):
+                fail("line %d: the area (%s, %s)-(%s, %s) is as in %s: its channels differ by %.1f on the mean, not %s "
+                     "or more" % (number, args[1], args[2], args[3], args[4], args[0], mean, args[5]))
         elif kind == "colour":
             if self.last_capture is None:
                 fail("line %d: no capture to read" % number)
