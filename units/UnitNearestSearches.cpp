@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "base/Q_Math.h"
 #include "units/Unit.h"
 #include "units/UnitLinkServices.h"
@@ -95,6 +97,77 @@ void SetObjectFilter( const Unit *searcher, int32_t type ) {
 }
 
 /*
+===============================================================================
+
+	The map objects of a searched kind: the pool's slots holding one, kept
+	per kind until the live list changes. A search by kind reads only these
+	(FindNearestAmong), not the trees and rocks between.
+
+===============================================================================
+*/
+
+struct KindSlots {
+	int32_t				  type = -1;
+	uint32_t			  generation = 0;
+	bool				  filled = false;
+	std::vector<uint16_t> slots;
+};
+
+KindSlots				  s_KindSlots[8];
+uint32_t				  s_NextKindSlots = 0;
+std::vector<uint16_t>	  s_CandidatePairs;
+
+const std::vector<uint16_t> &SlotsOfKind( int32_t type ) {
+	const uint32_t generation = g_ObjectManager.GetListGeneration();
+	KindSlots	  *kind = nullptr;
+	for ( KindSlots &k : s_KindSlots ) {
+		if ( k.filled && k.type == type ) {
+			kind = &k;
+			break;
+		}
+	}
+	if ( kind == nullptr ) {
+		kind = &s_KindSlots[s_NextKindSlots];
+		s_NextKindSlots = ( s_NextKindSlots + 1 ) % ( sizeof( s_KindSlots ) / sizeof( s_KindSlots[0] ) );
+		kind->filled = false;
+	}
+	if ( !kind->filled || kind->generation != generation ) {
+		kind->type = type;
+		kind->generation = generation;
+		kind->filled = true;
+		kind->slots.clear();
+		for ( uint32_t slot = 0; slot < ObjectManager::POOL_SIZE; slot++ ) {
+			const Object *o = g_ObjectManager.GetObjectAt( slot );
+			if ( o != nullptr && o->GetType() == type ) {
+				kind->slots.push_back( static_cast<uint16_t>( slot ) );
+			}
+		}
+	}
+	return kind->slots;
+}
+
+// The index's nearest object the filter accepts; by the candidates of the filter's kind when it names one.
+uint32_t FindNearestInIndex( ProximityIndex &index, const Unit *searcher, float maximum ) {
+	const float x = searcher->position.x;
+	const float y = searcher->position.y;
+	if ( s_Filter.objectType == -1 ) {
+		return index.FindNearest( ObjectFilter, nullptr, x, y, maximum );
+	}
+	// an object's entry names its pair in the index it is filed in: the pair of this index holding its id
+	s_CandidatePairs.clear();
+	const ProximityEntry *entries = index.GetXList();
+	for ( uint16_t slot : SlotsOfKind( s_Filter.objectType ) ) {
+		const Object  *o = g_ObjectManager.GetObjectAt( slot );
+		const uint32_t pair = o != nullptr ? o->proximityEntry : BaseObject::NO_PROXIMITY_ENTRY;
+		if ( pair < index.GetFirstXMarker() && entries[pair].id == slot && o->GetType() == s_Filter.objectType ) {
+			s_CandidatePairs.push_back( static_cast<uint16_t>( pair ) );
+		}
+	}
+	return index.FindNearestAmong( s_CandidatePairs.data(), static_cast<uint32_t>( s_CandidatePairs.size() ), ObjectFilter, nullptr, x,
+								   y, maximum );
+}
+
+/*
 ================
 FindNearestMapObject
 
@@ -109,7 +182,7 @@ Object *FindNearestMapObject( const Unit *searcher, float maximumDistance ) {
 		if ( !index.IsInitialised() ) {
 			continue;
 		}
-		const uint32_t id = index.FindNearest( ObjectFilter, nullptr, searcher->position.x, searcher->position.y, maximum );
+		const uint32_t id = FindNearestInIndex( index, searcher, maximum );
 		if ( id == ProximityIndex::NONE ) {
 			continue;
 		}

@@ -162,6 +162,7 @@ void ObjectManager::Link( uint32_t slot ) {
 	}
 	tail = slot;
 	liveCount++;
+	listGeneration++;
 }
 
 void ObjectManager::Unlink( uint32_t slot ) {
@@ -177,6 +178,7 @@ void ObjectManager::Unlink( uint32_t slot ) {
 	}
 	next[slot] = prev[slot] = NONE;
 	liveCount--;
+	listGeneration++;
 }
 
 uint32_t ObjectManager::TakeFree() {

@@ -71,6 +71,8 @@ public:
 	// Every live object's model at a new detail level; presentation only.
 	void	 SetModelDetail( uint32_t level, uint32_t time );
 	uint32_t GetLiveCount() const { return liveCount; }
+	// Changes whenever an object joins or leaves the live list (created, deleted, loaded).
+	uint32_t GetListGeneration() const { return listGeneration; }
 	Object	*GetObjectAt( uint32_t slot ) const { return slot < POOL_SIZE && pool != nullptr ? &pool[slot] : nullptr; }
 	Object	*Resolve( ObjectHandle handle ) const;
 	// A vertical probe upward through the live objects' collision meshes (each within 50 of its origin's height):
@@ -138,6 +140,7 @@ private:
 	uint32_t					next[POOL_SIZE];
 	uint32_t					prev[POOL_SIZE];
 	uint32_t					head, tail, liveCount;
+	uint32_t					listGeneration = 0;
 	uint32_t					freeQueue[POOL_SIZE];
 	uint32_t					freeHead, freeCount;
 	int32_t						randomTypes[64];

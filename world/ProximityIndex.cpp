@@ -1616,6 +1616,79 @@ uint32_t ProximityIndex::FindNearest( ProximityCallback nearestFilter, void *use
 
 /*
 ================
+ProximityIndex::FindNearestAmong
+
+The walk's squared distance of an object is dx^2 + dy^2 between the quantised point and its nearest interval ends
+(0 on an axis whose interval holds the point), and a cursor reaches an object's first end along an axis when that
+end's distance d along it has d^2 within the limit, which is the radius's before the first find and then the larger
+of the best distance and the largest squared extent. So the one nearest candidate is the walk's answer when both of
+its first ends are within those limits; when none has its first ends within the radius's, the walk finds none. Equal
+nearest candidates are ordered by the walk, and a nearest one beyond the radius may be met after a farther one raised
+the limit: those searches are the walk's.
+================
+*/
+uint32_t ProximityIndex::FindNearestAmong( const uint16_t *pairs, uint32_t count, ProximityCallback nearestFilter, void *userData,
+										   float x, float y, float maxRadius ) {
+	if ( !IsInitialised() || querying ) {
+		return FindNearest( nearestFilter, userData, x, y, maxRadius );
+	}
+	const uint32_t qx = Quantise( ClampX( x ) );
+	const uint32_t qy = Quantise( ClampY( y ) );
+	uint64_t	   radiusLimit = UINT64_MAX;
+	if ( maxRadius > 0.0f ) {
+		const uint64_t q = Quantise( maxRadius );
+		radiusLimit = q * q;
+	}
+	// per axis: the distance for the total, and the distance of the end a cursor meets first
+	const auto axisDistances = []( uint32_t a, uint32_t b, uint32_t p, uint64_t &total, uint64_t &reach ) {
+		const uint64_t da = a > p ? a - p : p - a;
+		const uint64_t db = b > p ? b - p : p - b;
+		reach = da < db ? da : db;
+		total = ( a <= p && p <= b ) || ( b <= p && p <= a ) ? 0 : reach;
+	};
+	uint32_t best = NONE;
+	uint64_t bestTotal = UINT64_MAX;
+	uint64_t bestReach = 0; // the larger squared first-end distance of the best
+	bool	 tied = false;
+	bool	 anyWithinRadius = false;
+	querying = true;
+	for ( uint32_t i = 0; i < count; i++ ) {
+		const uint16_t pair = pairs[i];
+		if ( pair >= firstXMarker || ( pair & 1u ) != 0 ) {
+			continue;
+		}
+		const uint16_t id = xList[pair].id;
+		if ( id == NONE || ( nearestFilter != nullptr && !nearestFilter( id, userData ) ) ) {
+			continue;
+		}
+		uint64_t tx, rx, ty, ry;
+		axisDistances( xList[pair].coordinate, xList[pair + 1].coordinate, qx, tx, rx );
+		axisDistances( yList[pair].coordinate, yList[pair + 1].coordinate, qy, ty, ry );
+		const uint64_t reach = rx * rx > ry * ry ? rx * rx : ry * ry;
+		anyWithinRadius = anyWithinRadius || reach <= radiusLimit;
+		const uint64_t total = tx * tx + ty * ty;
+		if ( total < bestTotal ) {
+			best = id;
+			bestTotal = total;
+			bestReach = reach;
+			tied = false;
+		} else if ( total == bestTotal ) {
+			tied = true;
+		}
+	}
+	querying = false;
+	if ( !anyWithinRadius ) {
+		return NONE;
+	}
+	const uint64_t afterFind = bestTotal > largestSquaredExtent ? bestTotal : largestSquaredExtent;
+	if ( tied || bestReach > radiusLimit || bestReach > afterFind ) {
+		return FindNearest( nearestFilter, userData, x, y, maxRadius );
+	}
+	return best;
+}
+
+/*
+================
 ProximityIndex::AddToStateHash
 ================
 */

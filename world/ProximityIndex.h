@@ -71,6 +71,11 @@ public:
 	void	 QueryPoint( ProximityCallback callback, void *userData, float x, float y, bool stop );
 	// The id of the accepted object nearest to ( x, y ), within radius when above 0; NONE when none.
 	uint32_t FindNearest( ProximityCallback filter, void *userData, float x, float y, float radius = 0.0f );
+	// FindNearest's answer when the filter can accept only the objects filed at the given pairs (the others of the
+	// index it must reject): from the candidates' distances alone, unless equally near candidates or the radius
+	// leave it to the walk's order, when it is FindNearest's own.
+	uint32_t FindNearestAmong( const uint16_t *pairs, uint32_t count, ProximityCallback filter, void *userData, float x, float y,
+							   float radius = 0.0f );
 
 	// Used slots, then the ids in x-list order.
 	void AddToStateHash( StateHash &hash ) const;

@@ -331,25 +331,16 @@ BENCHMARK( BM_StressSaveAndLoad )->Iterations( 1 )->Unit( benchmark::kSecond );
 
 /*
 	Where a small game's step goes: the runner's Highlands game (eight players, four units each besides the
-	level's own, about 46 units and 40 buildings in all), run as the runner runs it, with the state hash after
+	level's own, about 75 units and 56 buildings in all), run as the runner runs it, with the state hash after
 	every step, then again without it; and what each contributor to the hash costs once the game has run.
 
-	Measured (600 steps, release build, 8-core 2.1 GHz machine under a load of about 41 from parallel builds;
-	build/release/bench/tools/tools_bench --benchmark_filter=BM_SmallGameSteps): 46 units, 40 buildings; a
-	step's median 40.1 ms with the hash and 0.45 ms without it, so the hash is 99% of the runner's step. The
-	hash itself takes 43.2 ms: the terrain's part (key 20) 30.2 ms, the objects' (40) 4.0, the orders' (70)
-	2.8, the corruption grid's (23) 2.6, the fog of war's (31) 1.7, the buildings' (80) 1.4, the rest under
-	0.3 each. A perf profile of the runner agrees: the terrain's AddToStateHash and its AddVector calls take
-	43% of the samples, the FNV byte loop (StateHash::AddBytes), the models, the fire state and the orders
-	15% more. The terrain's part walks all 257 x 257 vertices of the 256 x 256 level, 56 bytes each (height,
-	normal, two planes, two words), one byte at a time through FNV-1a's serial multiply: 3.7 MB every step,
-	whether or not anything changed, at about four cycles a byte (7 ms on an idle machine, where a new user
-	saw 7.5 ms a step). The stress game's 1000 units cost about as much, so a small game on that level is as
-	slow as the largest: it is the hash, not the game.
-	The loop is at the multiply's latency already, and no form that hashes less keeps the hash lines as they
-	are: the terrain's part follows the clock's and the random generators' in one running FNV chain, so it
-	cannot be cached. Hashing the terrain once at load and again only when it changes, or a wider hash,
-	changes every hash line, and is left to be decided with the checks that compare them.
+	Measured (600 steps, release build, 15-core 2.45 GHz machine under a load of about 39 from parallel builds;
+	build/release/bench/tools/tools_bench --benchmark_filter=BM_SmallGameSteps): 75 units, 56 buildings; a
+	step's median 15.5 ms with the hash and 2.5 ms without it, so the hash is still most of the runner's step.
+	The hash itself takes 14.9 ms: the objects' part (key 40) 5.3 ms, the computer players' (100) 3.8, the
+	terrain's (20) 1.9, the units' (60) 1.7, the corruption grid's (23) 0.9, the orders' (70) 0.6, the rest
+	under 0.2 each. The terrain's part, once 30 ms of a 43 ms hash, no longer leads; the map objects' and the
+	computer players' parts are what is left, and any form that hashes less changes the hash lines.
 */
 void BM_SmallGameSteps( benchmark::State &state ) {
 	const uint32_t steps = static_cast<uint32_t>( std::atoi( Env( "QZ_SKIRMISH_STEPS", "600" ).c_str() ) );

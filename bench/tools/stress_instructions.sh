@@ -3,11 +3,12 @@
 # callgrind, which does not depend on the machine's load. Three games are counted, of no steps (the start), of FIRST
 # and of LAST steps; the differences give the figures of steps 1-FIRST and FIRST+1-LAST. The shares of the named functions (inclusive) in the later steps follow.
 #   bench/tools/stress_instructions.sh [FIRST [LAST]]     (defaults 50 and 300; build the release preset first)
+# QZ_STRESS_BENCH names another tools_bench (a copy kept to measure while the tree builds on).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 first="${1:-50}"
 last="${2:-300}"
-bench=build/release/bench/tools/tools_bench
+bench="${QZ_STRESS_BENCH:-build/release/bench/tools/tools_bench}"
 [[ -x "$bench" ]] || { echo "stress_instructions: build the release preset first ($bench is missing)" >&2; exit 1; }
 command -v valgrind >/dev/null || { echo "stress_instructions: valgrind is missing" >&2; exit 1; }
 work="$(mktemp -d)"

@@ -285,6 +285,82 @@ TEST( ProximityIndex, FindNearestTotalsDoNotWrap ) {
 	EXPECT_EQ( index.FindNearest( RejectOne, &skip, 0, 0 ), 3u );
 }
 
+bool AcceptMarked( uint32_t id, void *data ) {
+	return ( *static_cast<const std::vector<bool> *>( data ) )[id];
+}
+
+// The search over candidates answers as the walk over the whole index: the candidates among many rejected objects on
+// a coarse grid (equal distances, shared coordinates, intervals holding the point), with and without a radius,
+// through moves and removals; equal nearest candidates keep the walk's order.
+TEST( ProximityIndex, FindNearestAmongAgreesWithTheWalk ) {
+	ProximityIndex index;
+	ASSERT_TRUE( index.Init( 200.0f, 200.0f, 5.0f, 512, 512 ) );
+	std::vector<TestObject> objects( 400 );
+	std::vector<bool>		marked( 512, false );
+	std::mt19937			random( 7 );
+	const auto				coarse = [&]( int n ) { return static_cast<float>( random() % n ) * 5.0f; };
+	const auto				place = [&]( TestObject &o ) {
+		 const float x = coarse( 40 ), y = coarse( 40 );
+		 const float w = random() % 4 == 0 ? coarse( 4 ) : 0.0f, h = random() % 4 == 0 ? coarse( 4 ) : 0.0f;
+		 o.Span( x, x + w, y, y + h );
+	};
+	for ( uint32_t i = 0; i < objects.size(); i++ ) {
+		place( objects[i] );
+		ASSERT_TRUE( index.Insert( &objects[i], i ) );
+		marked[i] = random() % 10 == 0;
+	}
+	const auto candidates = [&]() {
+		std::vector<uint16_t> pairs;
+		for ( uint32_t i = 0; i < objects.size(); i++ ) {
+			if ( objects[i].HasProximityEntry() && ( marked[i] || random() % 8 == 0 ) ) { // some rejected ones as well
+				pairs.push_back( static_cast<uint16_t>( objects[i].proximityEntry ) );
+			}
+		}
+		return pairs;
+	};
+	uint32_t found = 0;
+	for ( int round = 0; round < 6; round++ ) {
+		const std::vector<uint16_t> pairs = candidates();
+		for ( int q = 0; q < 300; q++ ) {
+			const float x = q % 3 == 0 ? coarse( 40 ) : static_cast<float>( random() % 2000 ) * 0.1f;
+			const float y = q % 3 == 0 ? coarse( 40 ) : static_cast<float>( random() % 2000 ) * 0.1f;
+			const float radius = q % 2 == 0 ? 0.0f : static_cast<float>( random() % 400 ) * 0.1f;
+			const uint32_t walk = index.FindNearest( AcceptMarked, &marked, x, y, radius );
+			ASSERT_EQ( index.FindNearestAmong( pairs.data(), static_cast<uint32_t>( pairs.size() ), AcceptMarked, &marked, x, y, radius ),
+					   walk )
+				<< "round " << round << " at " << x << ", " << y << " radius " << radius;
+			found += walk != ProximityIndex::NONE ? 1u : 0u;
+		}
+		for ( int m = 0; m < 60; m++ ) {
+			TestObject &o = objects[random() % objects.size()];
+			if ( !o.HasProximityEntry() ) {
+				continue;
+			}
+			if ( m % 5 == 0 ) {
+				index.Remove( &o );
+			} else {
+				place( o );
+				index.Update( &o );
+			}
+		}
+	}
+	EXPECT_GT( found, 1000u );
+
+	// two candidates equally near: the walk's first (its backward cursor), not the earlier candidate
+	ProximityIndex pair;
+	ASSERT_TRUE( pair.Init( 100.0f, 100.0f, 5.0f, 16, 16 ) );
+	TestObject below, above;
+	below.Span( 50, 50, 40, 40 );
+	above.Span( 50, 50, 60, 60 );
+	ASSERT_TRUE( pair.Insert( &above, 2 ) );
+	ASSERT_TRUE( pair.Insert( &below, 1 ) );
+	const uint16_t both[2] = { static_cast<uint16_t>( above.proximityEntry ), static_cast<uint16_t>( below.proximityEntry ) };
+	EXPECT_EQ( pair.FindNearestAmong( both, 2, nullptr, nullptr, 50, 50 ), 1u );
+	EXPECT_EQ( pair.FindNearestAmong( both, 2, nullptr, nullptr, 50, 51 ), 2u );
+	EXPECT_EQ( pair.FindNearestAmong( both, 0, nullptr, nullptr, 50, 51 ), ProximityIndex::NONE ) << "no candidates";
+	EXPECT_EQ( pair.FindNearestAmong( both, 2, nullptr, nullptr, 50, 50, 5.0f ), ProximityIndex::NONE ) << "none within the radius";
+}
+
 // Against a plain overlap test on quantised intervals, through inserts, moves, growth and removals.
 TEST( ProximityIndex, QueriesAgreeWithABruteForceOverlapTest ) {
 	ProximityIndex index;
