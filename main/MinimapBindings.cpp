@@ -575,7 +575,8 @@ void UpdateInterfaceAndMinimap( uint32_t now ) {
 }
 
 // One enabled portrait: its actor brought to the frame (animated wherever it stands) and drawn into its viewport,
-// lit by the speaker's player colour, over the view area's colour as the fog colour; the unit alpha fades it.
+// lit by the speaker's player colour, the unit alpha fading it. The fog colour is the view area's; the fog itself
+// stays off, the eye standing a few units from the unit.
 void DrawPortrait( PortraitView &view, const Q_Control *area, float unitAlpha, uint32_t now ) {
 	view.Update( now );
 	Unit *actor = view.GetActor();
@@ -612,10 +613,11 @@ void DrawPortrait( PortraitView &view, const Q_Control *area, float unitAlpha, u
 	Q_Rasterizer::SetFogColor( previousFog, replaced );
 }
 
-// The right portrait, then the left; the game camera's full-screen view again for the fader after them.
+// The right portrait, then the left, while the panel (the cinematic bars) is on the window stack; the game
+// camera's full-screen view again for the fader after them.
 void DrawPortraits() {
 	DialoguePortraitPanel *p = GetDialoguePortraitPanel();
-	if ( p == nullptr || !p->IsCreated() ) {
+	if ( p == nullptr || !p->IsCreated() || !WindowManager::IsWindowOpen( p ) ) {
 		return;
 	}
 	const uint32_t now = g_GameClock.GetRenderTime();
