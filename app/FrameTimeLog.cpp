@@ -54,16 +54,85 @@ std::string FrameTimeLog::Format( int64_t windowMicroseconds, std::vector<int64_
 	return text;
 }
 
-void NoteFramePresented() {
-	static const bool	requested = FrameTimeLog::Requested();
-	static FrameTimeLog log;
-	if ( !requested ) {
+uint32_t StepZoneTimes::Group( Q_StepZone zone ) {
+	switch ( zone ) {
+		case STEP_ZONE_PATHING: return 0;
+		case STEP_ZONE_ORDERS: return 1;
+		default: return 2;
+	}
+}
+
+void StepZoneTimes::Charge( int64_t microseconds ) {
+	if ( depth != 0 ) {
+		sums[open[std::min( depth, MAX_DEPTH ) - 1]] += std::max<int64_t>( 0, microseconds - mark );
+	}
+	mark = microseconds;
+}
+
+void StepZoneTimes::Enter( Q_StepZone zone, int64_t microseconds ) {
+	Charge( microseconds );
+	if ( depth < MAX_DEPTH ) {
+		open[depth] = Group( zone );
+	}
+	depth++;
+}
+
+void StepZoneTimes::Leave( int64_t microseconds ) {
+	if ( depth == 0 ) {
 		return;
 	}
-	const int64_t now =
-		std::chrono::duration_cast<std::chrono::microseconds>( std::chrono::steady_clock::now().time_since_epoch() ).count();
+	Charge( microseconds );
+	depth--;
+}
+
+int64_t StepZoneTimes::Sum( Q_StepZone zone ) const {
+	return sums[Group( zone )];
+}
+
+std::string StepZoneTimes::Take() {
+	char text[160];
+	std::snprintf( text, sizeof( text ), "step zones: pathing %.1f ms, orders %.1f ms, computer players %.1f ms\n",
+				   (double)sums[0] / 1000.0, (double)sums[1] / 1000.0, (double)sums[2] / 1000.0 );
+	sums[0] = sums[1] = sums[2] = 0;
+	return text;
+}
+
+namespace {
+
+int64_t NowMicroseconds() {
+	return std::chrono::duration_cast<std::chrono::microseconds>( std::chrono::steady_clock::now().time_since_epoch() ).count();
+}
+
+bool TimesRequested() {
+	static const bool requested = FrameTimeLog::Requested();
+	return requested;
+}
+
+StepZoneTimes s_StepZones;
+
+} // namespace
+
+const Q_StepZoneHooks g_GameStepZoneHooks = {
+	[]( Q_StepZone zone ) {
+		if ( TimesRequested() ) {
+			s_StepZones.Enter( zone, NowMicroseconds() );
+		}
+	},
+	[]( Q_StepZone ) {
+		if ( TimesRequested() ) {
+			s_StepZones.Leave( NowMicroseconds() );
+		}
+	},
+};
+
+void NoteFramePresented() {
+	static FrameTimeLog log;
+	if ( !TimesRequested() ) {
+		return;
+	}
 	std::string line;
-	if ( log.AddPresent( now, line ) ) {
+	if ( log.AddPresent( NowMicroseconds(), line ) ) {
+		line += s_StepZones.Take();
 		std::fputs( line.c_str(), stderr );
 		std::fflush( stderr );
 	}

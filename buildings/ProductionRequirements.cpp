@@ -42,19 +42,35 @@ bool Affords( const Player &p, uint32_t food, uint32_t ore, uint32_t power ) {
 	return !g_PlayerManager.AreCostsEnabled() || ( p.food >= food && p.ore >= ore && p.powerLevels >= power );
 }
 
-// Up to three required types in order; the first -1 ends the list.
+// The first of up to three required types in order that the player owns no building of; the first -1 ends the
+// list. -1 when it owns them all.
 template <class Row>
-bool OwnsRequired( const Row &row, int32_t player, int32_t ( *required )( const Row &, int32_t ) ) {
+int32_t FirstMissingBuilding( const Row &row, int32_t player, int32_t ( *required )( const Row &, int32_t ) ) {
 	for ( int32_t i = 0; i < 3; i++ ) {
 		const int32_t b = required( row, i );
 		if ( b == -1 ) {
-			return true;
+			return -1;
 		}
 		if ( !g_BuildingManager.PlayerHasBuildingOfType( player, b ) ) {
-			return false;
+			return b;
 		}
 	}
-	return true;
+	return -1;
+}
+
+template <class Row>
+bool OwnsRequired( const Row &row, int32_t player, int32_t ( *required )( const Row &, int32_t ) ) {
+	return FirstMissingBuilding<Row>( row, player, required ) == -1;
+}
+
+// A technique's costs for the player: the row's, after the player's cost factor where the game gives one.
+void TechniqueCosts( const TechniqueTypeRecord &row, int32_t technique, int32_t player, uint32_t &food, uint32_t &ore, uint32_t &power ) {
+	food = Cost( TechniqueValue::FoodCost( row ) );
+	ore = Cost( TechniqueValue::OreCost( row ) );
+	power = Cost( TechniqueValue::PowerCost( row ) );
+	if ( g_BuildingServices.getTechniqueCost != nullptr ) {
+		g_BuildingServices.getTechniqueCost( technique, player, food, ore, power );
+	}
 }
 
 } // namespace
@@ -122,15 +138,7 @@ bool GetTrainShortfall( int32_t unitType, int32_t player, TrainShortfall &out ) 
 	out.atLimit = limit > 0 && g_UnitManager.CountUnitsOfType( player, unitType ) >= static_cast<uint32_t>( limit );
 	const uint32_t population = Cost( ProducedUnitValue::PopulationCost( *row ) );
 	out.noRoom = population > 0 && ( p->populationUsed >= p->populationCapacity || g_PlayerConstants.populationLimit < p->populationUsed + population );
-	for ( int32_t i = 0; i < 3 && out.building == -1; i++ ) {
-		const int32_t b = UnitRequiredBuilding( *row, i );
-		if ( b == -1 ) {
-			break;
-		}
-		if ( !g_BuildingManager.PlayerHasBuildingOfType( player, b ) ) {
-			out.building = b;
-		}
-	}
+	out.building = FirstMissingBuilding<UnitTypeRecord>( *row, player, UnitRequiredBuilding );
 	return true;
 }
 
@@ -141,12 +149,8 @@ bool GetResearchShortfall( int32_t technique, int32_t player, TrainShortfall &ou
 	if ( p == nullptr || row == nullptr ) {
 		return false;
 	}
-	uint32_t food = Cost( TechniqueValue::FoodCost( *row ) );
-	uint32_t ore = Cost( TechniqueValue::OreCost( *row ) );
-	uint32_t power = Cost( TechniqueValue::PowerCost( *row ) );
-	if ( g_BuildingServices.getTechniqueCost != nullptr ) {
-		g_BuildingServices.getTechniqueCost( technique, player, food, ore, power );
-	}
+	uint32_t food = 0, ore = 0, power = 0;
+	TechniqueCosts( *row, technique, player, food, ore, power );
 	ShortOfCosts( *p, food, ore, power, out );
 	const int32_t b = TechniqueRequiredBuilding( *row );
 	out.building = b != -1 && !g_BuildingManager.PlayerHasBuildingOfType( player, b ) ? b : -1;
@@ -162,15 +166,7 @@ bool GetBuildShortfall( int32_t buildingType, int32_t player, TrainShortfall &ou
 	}
 	ShortOfCosts( *p, Cost( BuildingTypeValue::FoodCost( *row ) ), Cost( BuildingTypeValue::OreCost( *row ) ),
 				  Cost( BuildingTypeValue::PowerCost( *row ) ), out );
-	for ( int32_t i = 0; i < 3 && out.building == -1; i++ ) {
-		const int32_t b = BuildingRequiredBuilding( *row, i );
-		if ( b == -1 ) {
-			break;
-		}
-		if ( !g_BuildingManager.PlayerHasBuildingOfType( player, b ) ) {
-			out.building = b;
-		}
-	}
+	out.building = FirstMissingBuilding<BuildingTypeRecord>( *row, player, BuildingRequiredBuilding );
 	return true;
 }
 
@@ -185,12 +181,8 @@ bool CanResearchTechnique( int32_t technique, int32_t player ) {
 	if ( p == nullptr || row == nullptr ) {
 		return false;
 	}
-	uint32_t food = Cost( TechniqueValue::FoodCost( *row ) );
-	uint32_t ore = Cost( TechniqueValue::OreCost( *row ) );
-	uint32_t power = Cost( TechniqueValue::PowerCost( *row ) );
-	if ( g_BuildingServices.getTechniqueCost != nullptr ) {
-		g_BuildingServices.getTechniqueCost( technique, player, food, ore, power );
-	}
+	uint32_t food = 0, ore = 0, power = 0;
+	TechniqueCosts( *row, technique, player, food, ore, power );
 	if ( !Affords( *p, food, ore, power ) ) {
 		return false;
 	}

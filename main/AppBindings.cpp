@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "app/FrameTimeLog.h"
 #include "app/GameClock.h"
 #include "base/Q_Timing.h"
 #include "app/AppServices.h"
@@ -373,6 +374,8 @@ BindAppServices
 void BindAppServices() {
 	AppShellServices &s = g_AppServices;
 	s = AppShellServices();
+	// the step's zones timed for the frame-time lines (a harness that times the step installs its own)
+	g_StepZoneHooks = &g_GameStepZoneHooks;
 
 	s.updateListener = [] { g_TurnController.UpdateListener(); };
 	s.setPoolLimits = SetRasterizerPoolLimits;
@@ -862,6 +865,9 @@ UnbindAppServices
 ================
 */
 void UnbindAppServices() {
+	if ( g_StepZoneHooks == &g_GameStepZoneHooks ) {
+		g_StepZoneHooks = nullptr;
+	}
 	UnbindOptions();
 	UnbindKeyBindings();
 	UnbindMenus();

@@ -713,28 +713,34 @@ bool SelectNextBurningBuilding( Q_Vector &position ) {
 ConsoleTraceFields
 
 The screen places (window fractions) of the local player's first living unit, first worker, first standing
-building and first standing barracks (a building that trains fighters), the console's portrait page and card kind, the middle of card slot 0 while it shows, and what the hint line cuts.
+building and first standing barracks (a building that trains fighters), the console's portrait page and card kind, the middles of card slots 0 and 4 and of the spell panel's button while they show, and what the hint line cuts.
 ================
 */
 void ConsoleTraceFields( char *out, size_t size ) {
 	const GameConsole *c = Console();
 	const TracePlaces &t = s_TracePlaces;
-	// the middle of card slot 0 while it shows
-	float			   slot[2] = { -1.0f, -1.0f };
-	const Q_Control	  *first = c != nullptr && c->IsCreated() ? c->Control( 35 ) : nullptr;
-	if ( first != nullptr && !first->IsHidden() ) {
-		float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
-		first->GetPosition( x, y );
-		first->GetSize( w, h );
-		slot[0] = x + w * 0.5f;
-		slot[1] = y + h * 0.5f;
-	}
+	// the middles of card slots 0 and 4 and of the spell panel's button while they show
+	const auto		   middle = [c]( int32_t id, float( &at )[2] ) {
+		at[0] = at[1] = -1.0f;
+		const Q_Control *control = c != nullptr && c->IsCreated() ? c->Control( id ) : nullptr;
+		if ( control != nullptr && !control->IsHidden() ) {
+			float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
+			control->GetPosition( x, y );
+			control->GetSize( w, h );
+			at[0] = x + w * 0.5f;
+			at[1] = y + h * 0.5f;
+		}
+	};
+	float slot[2], slot4[2], spells[2];
+	middle( 35, slot );
+	middle( 39, slot4 );
+	middle( 6, spells );
 	// the hint line while it shows, and the pixels of its text that do not fit its control (-1 hidden)
 	const Q_Control *hint = c != nullptr && c->IsCreated() ? c->Control( 1879 ) : nullptr;
 	const int32_t	 hintCut = hint != nullptr && !hint->IsHidden() ? static_cast<int32_t>( hint->GetClippedTextPixels() ) : -1;
-	std::snprintf( out, size, "units=%u unit=%.3f,%.3f worker=%.3f,%.3f building=%.3f,%.3f barracks=%.3f,%.3f page=%d card=%d slot0=%.3f,%.3f hintcut=%d", t.count,
+	std::snprintf( out, size, "units=%u unit=%.3f,%.3f worker=%.3f,%.3f building=%.3f,%.3f barracks=%.3f,%.3f page=%d card=%d slot0=%.3f,%.3f slot4=%.3f,%.3f spells=%.3f,%.3f hintcut=%d", t.count,
 				   t.place[0][0], t.place[0][1], t.place[1][0], t.place[1][1], t.place[2][0], t.place[2][1], t.place[3][0], t.place[3][1],
-				   c != nullptr ? c->GetPortraitPage() : -1, c != nullptr ? c->GetCardKind() : -1, slot[0], slot[1], hintCut );
+				   c != nullptr ? c->GetPortraitPage() : -1, c != nullptr ? c->GetCardKind() : -1, slot[0], slot[1], slot4[0], slot4[1], spells[0], spells[1], hintCut );
 }
 
 /*

@@ -325,7 +325,10 @@ void BindGameMouse() {
 		g_ObjectManager.RectHover( r );
 	};
 	m.playSelectionResponse = PlaySelectionResponse;
-	m.getSelectionKind = [] { return g_SelectionManager.GetSelectionKind( false ); };
+	// the spell panel's kind while nothing is selected: the pointer then targets the panel's spell
+	m.getSelectionKind = [] {
+		return g_SelectionManager.GetSelectionKind( g_GameMouseServices.isSpellPanelOpen != nullptr && g_GameMouseServices.isSpellPanelOpen() );
+	};
 	m.hasSelectedUnits = [] { return g_SelectionManager.GetUnitCount() != 0; };
 	m.hasSelectedBuilding = [] { return g_SelectionManager.GetSelectedBuilding() != nullptr; };
 	m.describeHover = DescribeHover;

@@ -1091,14 +1091,22 @@ void FormatGameMouseTrace( char *out, uint32_t size ) {
 	UnitState		*state = first != nullptr ? GetUnitState( first ) : nullptr;
 	const Player	*player = g_PlayerManager.GetPlayer( local );
 	const InfoPanel *info = g_GameInterface.GetInfoPanel();
+	// the pointer's place (window fractions) while a spell's radius decal is under it, else "-"
+	char			 spellAt[32] = "-";
+	uint32_t		 areaWidth = 0, areaHeight = 0;
+	Q_Rasterizer::GetRenderAreaSize( areaWidth, areaHeight );
+	if ( g_GameMouse.GetDecal( GameMouse::DECAL_SPELL ) != 0 && areaWidth != 0 && areaHeight != 0 ) {
+		std::snprintf( spellAt, sizeof( spellAt ), "%.3f,%.3f", static_cast<float>( g_GameMouse.GetPointerX() ) / static_cast<float>( areaWidth ),
+					   static_cast<float>( g_GameMouse.GetPointerY() ) / static_cast<float>( areaHeight ) );
+	}
 	std::snprintf( out, size, "units=%u buildings=%u sites=%u food=%d ore=%d placing=%d placetype=%d sel=%u order=%d selx=%d sely=%d "
-							  "mousemode=%d cursor=%d spelldecal=%d infobox=%d",
+							  "mousemode=%d cursor=%d spelldecal=%d spellat=%s infobox=%d",
 				   units, buildings, sites, player != nullptr ? static_cast<int32_t>( player->food ) : -1,
 				   player != nullptr ? static_cast<int32_t>( player->ore ) : -1,
 				   g_GameMouse.IsPlacing() ? 1 : 0, g_GameMouse.GetPlacementType(), g_SelectionManager.GetUnitCount(),
 				   state != nullptr ? state->GetCurrentOrderType() : -1, first != nullptr ? static_cast<int32_t>( first->position.x ) : -1,
 				   first != nullptr ? static_cast<int32_t>( first->position.y ) : -1, g_GameMouse.GetMode(), g_GameMouse.GetCursorSet().GetKind(),
-				   g_GameMouse.GetDecal( GameMouse::DECAL_SPELL ) != 0 ? 1 : 0, info != nullptr && info->IsDescriptionVisible() ? 1 : 0 );
+				   g_GameMouse.GetDecal( GameMouse::DECAL_SPELL ) != 0 ? 1 : 0, spellAt, info != nullptr && info->IsDescriptionVisible() ? 1 : 0 );
 	const size_t used = std::strlen( out );
 	if ( used + 1 < size ) {
 		out[used] = ' ';

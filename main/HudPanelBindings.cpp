@@ -76,6 +76,26 @@ constexpr int32_t TEXT_TRAINS_IN = 7425;
 // A unit's costs: food, ore and population.
 constexpr int32_t COST_ICONS_UNIT[2][3] = { { 412, 414, 939 }, { 447, 449, 939 } };
 
+// A part of a help line, ", " after the parts before it.
+void AddPart( std::string &line, const std::string &part ) {
+	if ( !part.empty() ) {
+		line += line.empty() ? part : ", " + part;
+	}
+}
+
+// The stock the player is short of, as the help's "N more food", "N more ore" and "N more power" parts.
+void AddShortCosts( const TrainShortfall &lack, std::string &line ) {
+	if ( lack.food != 0 ) {
+		AddPart( line, Filled( TEXT_MORE_FOOD, lack.food ) );
+	}
+	if ( lack.ore != 0 ) {
+		AddPart( line, Filled( TEXT_MORE_ORE, lack.ore ) );
+	}
+	if ( lack.power != 0 ) {
+		AddPart( line, Filled( TEXT_MORE_POWER, lack.power ) );
+	}
+}
+
 /*
 ================
 DescribeUnit
@@ -108,28 +128,15 @@ bool DescribeUnit( const Player &p, int32_t type, InfoDescription &d ) {
 		return true;
 	}
 	std::string line;
-	const auto	add = [&line]( const std::string &part ) {
-		 if ( !part.empty() ) {
-			 line += line.empty() ? part : ", " + part;
-		 }
-	};
-	if ( lack.food != 0 ) {
-		add( Filled( TEXT_MORE_FOOD, lack.food ) );
-	}
-	if ( lack.ore != 0 ) {
-		add( Filled( TEXT_MORE_ORE, lack.ore ) );
-	}
-	if ( lack.power != 0 ) {
-		add( Filled( TEXT_MORE_POWER, lack.power ) );
-	}
+	AddShortCosts( lack, line );
 	if ( lack.atLimit ) {
-		add( Filled( TEXT_AT_LIMIT, ProducedUnitValue::MaxPerPlayer( *t ) ) );
+		AddPart( line, Filled( TEXT_AT_LIMIT, ProducedUnitValue::MaxPerPlayer( *t ) ) );
 	}
 	if ( lack.noRoom ) {
-		add( Filled( TEXT_NO_ROOM, 0 ) );
+		AddPart( line, Filled( TEXT_NO_ROOM, 0 ) );
 	}
 	if ( const BuildingTypeRecord *b = lack.building != -1 ? BuildingTypeRow( lack.building ) : nullptr ) {
-		add( b->field3.GetNarrow() );
+		AddPart( line, b->field3.GetNarrow() );
 	}
 	d.requirement.AssignNarrow( line.c_str() );
 	return true;
@@ -175,16 +182,17 @@ void SetIcons( const int32_t ( &icons )[3], InfoDescription &d ) {
 	}
 }
 
-// The names of the listed building types (-1 none) that the local player owns none of, ", " apart.
-void MissingBuildings( const int32_t *types, int32_t count, InfoDescription &d ) {
+// What the local player lacks: the stock it is short of, then the names of the listed building types (-1 none)
+// that it owns none of, ", " apart.
+void Requirement( const TrainShortfall &lack, const int32_t *types, int32_t count, InfoDescription &d ) {
 	std::string line;
+	AddShortCosts( lack, line );
 	for ( int32_t i = 0; i < count; i++ ) {
 		const BuildingTypeRecord *b = types[i] >= 0 ? BuildingTypeRow( types[i] ) : nullptr;
 		if ( b == nullptr || g_BuildingManager.PlayerHasBuildingOfType( g_PlayerManager.GetLocalPlayerSlot(), types[i] ) ) {
 			continue;
 		}
-		const std::string name = NameOf( BuildingTypeValue::InterfaceTextEntry( *b ), b->field3 ).GetNarrow();
-		line += line.empty() ? name : ", " + name;
+		AddPart( line, NameOf( BuildingTypeValue::InterfaceTextEntry( *b ), b->field3 ).GetNarrow() );
 	}
 	d.requirement.AssignNarrow( line.c_str() );
 }
@@ -201,8 +209,10 @@ bool DescribeBuilding( const Player &p, int32_t id, InfoDescription &d ) {
 	d.costs[2] = WorkerValues::PowerCost( *t );
 	SetStock( p, d );
 	SetIcons( COST_ICONS[SideRowOf( p )], d );
-	const int32_t needs[3] = { t->field53, t->field54, t->field55 };
-	MissingBuildings( needs, 3, d );
+	const int32_t  needs[3] = { t->field53, t->field54, t->field55 };
+	TrainShortfall lack;
+	GetBuildShortfall( id, g_PlayerManager.GetLocalPlayerSlot(), lack );
+	Requirement( lack, needs, 3, d );
 	d.description.AssignNarrow( Filled( TEXT_BUILDS_IN, ( t->field18 + 999 ) / 1000 ).c_str() );
 	return true;
 }
@@ -243,8 +253,10 @@ bool DescribeTechnique( const Player &p, int32_t id, int32_t flags, InfoDescript
 		d.costs[2] = static_cast<int32_t>( power );
 		SetStock( p, d );
 		SetIcons( COST_ICONS[SideRowOf( p )], d );
-		const int32_t needs[1] = { TechniqueValue::RequiredBuilding( *t ) };
-		MissingBuildings( needs, 1, d );
+		const int32_t  needs[1] = { TechniqueValue::RequiredBuilding( *t ) };
+		TrainShortfall lack;
+		GetResearchShortfall( id, g_PlayerManager.GetLocalPlayerSlot(), lack );
+		Requirement( lack, needs, 1, d );
 	}
 	if ( Text( TechniqueValue::DescriptionText( *t ), text ) ) {
 		d.description = text;

@@ -38,6 +38,7 @@
 #include "platform/win/Clock.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
+#include "render/models/Q_ModelManager.h"
 #include "terrain/Q_Terrain.h"
 #include "ui/Q_ImageControl.h"
 #include "ui/Q_TextControl.h"
@@ -46,6 +47,7 @@
 #include "units/UnitHealth.h"
 #include "units/UnitManagerClass.h"
 #include "units/UnitServices.h"
+#include "units/UnitPresentation.h"
 #include "world/FlammableObject.h"
 #include "world/FogOfWar.h"
 #include "world/Level.h"
@@ -572,18 +574,64 @@ void UpdateInterfaceAndMinimap( uint32_t now ) {
 	g_ConsoleAlerts.SetNow( frame );
 }
 
-// Each enabled portrait's actor brought to the frame (animated wherever it stands).
+// One enabled portrait: its actor brought to the frame (animated wherever it stands) and drawn into its viewport,
+// lit by the speaker's player colour, the unit alpha fading it. The fog colour is the view area's; the fog itself
+// stays off, the eye standing a few units from the unit.
+void DrawPortrait( PortraitView &view, const Q_Control *area, float unitAlpha, uint32_t now ) {
+	view.Update( now );
+	Unit *actor = view.GetActor();
+	if ( actor == nullptr || unitAlpha <= 0.0f ) {
+		return;
+	}
+	view.Apply();
+	Q_Color previousFog, previousAmbient;
+	Q_Color fog( 0xFF000000u );
+	if ( area != nullptr ) {
+		area->GetColor( fog );
+	}
+	Q_Rasterizer::SetFogColor( fog, previousFog );
+	const Player *speaker = g_PlayerManager.GetPlayer( actor->GetPlayer() );
+	const Q_Color ambient = speaker != nullptr ? Q_Color( speaker->color ) : Q_Color( 0xFFFFFFFFu );
+	Q_Rasterizer::SetAmbientLightColor( ambient, previousAmbient );
+	Q_Rasterizer::EnableFog( false );
+	Q_Rasterizer::EnableZBuffer( true );
+	Q_Rasterizer::EnableZWrites( true );
+	Q_Rasterizer::SetZCompare( 4 ); // less or equal
+	Q_Rasterizer::EnableAlphaBlend( unitAlpha < 1.0f );
+	Q_Rasterizer::SetAlphaTestCompareValue( 0.01f );
+	Q_Rasterizer::EnableLighting( true );
+	if ( g_AppServices.setUpTimeOfDayLight != nullptr ) {
+		g_AppServices.setUpTimeOfDayLight();
+	}
+	const UnitColor colour( 1.0f, 1.0f, 1.0f, unitAlpha );
+	actor->DrawWithColor( UnitColor( ambient ) * colour, colour, nullptr );
+	g_ModelManagerWorld.Flush();
+	Q_Rasterizer::EnableLighting( false );
+	Q_Rasterizer::EnableAlphaBlend( true );
+	Q_Color replaced;
+	Q_Rasterizer::SetAmbientLightColor( previousAmbient, replaced );
+	Q_Rasterizer::SetFogColor( previousFog, replaced );
+}
+
+// The right portrait, then the left, while the panel (the cinematic bars) is on the window stack; the game
+// camera's full-screen view again for the fader after them.
 void DrawPortraits() {
 	DialoguePortraitPanel *p = GetDialoguePortraitPanel();
-	if ( p == nullptr || !p->IsCreated() ) {
+	if ( p == nullptr || !p->IsCreated() || !WindowManager::IsWindowOpen( p ) ) {
 		return;
 	}
 	const uint32_t now = g_GameClock.GetRenderTime();
-	PortraitView  *views[2] = { &p->GetRightView(), &p->GetLeftView() };
-	for ( PortraitView *v : views ) {
-		if ( v->enabled ) {
-			v->Update( now );
-		}
+	bool		   drawn = false;
+	if ( p->IsRightPortraitEnabled() ) {
+		DrawPortrait( p->GetRightView(), p->FindControl( DialoguePortraitPanel::ID_RIGHT_VIEW ), p->GetRightUnitAlpha(), now );
+		drawn = true;
+	}
+	if ( p->IsLeftPortraitEnabled() ) {
+		DrawPortrait( p->GetLeftView(), p->FindControl( DialoguePortraitPanel::ID_LEFT_VIEW ), p->GetLeftUnitAlpha(), now );
+		drawn = true;
+	}
+	if ( drawn && g_AppServices.applyCamera != nullptr ) {
+		g_AppServices.applyCamera( true );
 	}
 }
 

@@ -59,3 +59,50 @@ TEST( FrameTimeLog, AClockGoingBackCountsAsAnEmptyGap ) {
 	EXPECT_TRUE( log.AddPresent( 6000000, line ) );
 	EXPECT_EQ( line, "frame times: 2 frames in 1.00 s, median 0.0 ms, 99th percentile 2000.0 ms, longest 2000.0 ms\n" );
 }
+
+// Orders of 10 ms that make a path search of 3 ms inside them count 7 ms as orders and 3 ms as pathing; a computer
+// player's think counts with the computer players, the search it makes as pathing.
+TEST( StepZoneTimes, EachZoneCountsItsOwnTimeLessTheZonesWithinIt ) {
+	StepZoneTimes z;
+	z.Enter( STEP_ZONE_ORDERS, 1000 );
+	z.Enter( STEP_ZONE_PATHING, 3000 );
+	z.Leave( 6000 );
+	z.Leave( 11000 );
+	z.Enter( STEP_ZONE_COMPUTER_OPPONENTS, 20000 );
+	z.Enter( STEP_ZONE_COMPUTER_THINK, 20500 );
+	z.Enter( STEP_ZONE_PATHING, 21000 );
+	z.Leave( 22000 );
+	z.Leave( 24000 );
+	z.Leave( 25000 );
+	EXPECT_EQ( z.Sum( STEP_ZONE_ORDERS ), 7000 );
+	EXPECT_EQ( z.Sum( STEP_ZONE_PATHING ), 4000 );
+	EXPECT_EQ( z.Sum( STEP_ZONE_COMPUTER_OPPONENTS ), 4000 );
+	EXPECT_EQ( z.Sum( STEP_ZONE_COMPUTER_THINK ), 4000 ) << "the think is a computer players' zone";
+	EXPECT_EQ( z.Take(), "step zones: pathing 4.0 ms, orders 7.0 ms, computer players 4.0 ms\n" );
+	EXPECT_EQ( z.Take(), "step zones: pathing 0.0 ms, orders 0.0 ms, computer players 0.0 ms\n" ) << "taken sums start again";
+}
+
+// Time outside every zone counts nowhere, a leave without an open zone is ignored, a clock going back counts 0, and
+// zones nested deeper than the table count with the deepest one it holds.
+TEST( StepZoneTimes, OutsideTheZonesNothingCounts ) {
+	StepZoneTimes z;
+	z.Leave( 500 );
+	z.Enter( STEP_ZONE_PATHING, 1000 );
+	z.Leave( 900 );
+	EXPECT_EQ( z.Sum( STEP_ZONE_PATHING ), 0 );
+	z.Enter( STEP_ZONE_ORDERS, 5000 );
+	z.Leave( 6000 );
+	EXPECT_EQ( z.Sum( STEP_ZONE_ORDERS ), 1000 ) << "the gap before it is no zone's";
+	int64_t t = 10000;
+	for ( uint32_t i = 0; i < StepZoneTimes::MAX_DEPTH; i++ ) {
+		z.Enter( STEP_ZONE_ORDERS, t );
+	}
+	z.Enter( STEP_ZONE_PATHING, t );
+	t += 2000;
+	z.Leave( t );
+	for ( uint32_t i = 0; i < StepZoneTimes::MAX_DEPTH; i++ ) {
+		z.Leave( t );
+	}
+	EXPECT_EQ( z.Sum( STEP_ZONE_ORDERS ), 3000 );
+	EXPECT_EQ( z.Sum( STEP_ZONE_PATHING ), 0 );
+}

@@ -117,6 +117,35 @@ TEST_F( GameHelpBindingsTest, TheHelpBoxDescribesEveryKindOfThing ) {
 	EXPECT_FALSE( g_InfoPanelServices.describe( InfoSubPanel::CONTENT_PLACE_OF_POWER, 999, 0, none ) );
 }
 
+// A building and a technique the player cannot pay for name what it is short of before the buildings it lacks, as
+// a unit does: a tower with 20 food and no barracks lacks 30 food and the barracks, the drill with 120 food and 150
+// ore 80 food and 50 ore; paid for and with its buildings, nothing.
+TEST_F( GameHelpBindingsTest, BuildingsAndTechniquesNameTheStockThePlayerIsShortOf ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
+	Player		 *p = g_PlayerManager.GetPlayer( local );
+	ASSERT_NE( p, nullptr );
+	p->food = 20;
+	p->ore = 500;
+	ASSERT_NE( FirstBuildingOf( local, BARRACKS_TYPE ), nullptr );
+	EXPECT_EQ( Narrow( Describe( InfoSubPanel::CONTENT_BUILDING, TOWER_TYPE, 0 ).requirement ), "30 more food" ) << "the barracks stands";
+	p->food = 120;
+	p->ore = 150;
+	EXPECT_EQ( Narrow( Describe( InfoSubPanel::CONTENT_TECHNIQUE, 1, 1 ).requirement ), "80 more food, 50 more ore" );
+	p->food = p->ore = 1000;
+	EXPECT_TRUE( Describe( InfoSubPanel::CONTENT_TECHNIQUE, 1, 1 ).requirement.IsEmpty() );
+	EXPECT_TRUE( Describe( InfoSubPanel::CONTENT_BUILDING, TOWER_TYPE, 0 ).requirement.IsEmpty() );
+
+	while ( Building *b = FirstBuildingOf( local, BARRACKS_TYPE ) ) {
+		g_BuildingManager.DeleteBuilding( b );
+	}
+	p->food = 20;
+	EXPECT_EQ( Narrow( Describe( InfoSubPanel::CONTENT_BUILDING, TOWER_TYPE, 0 ).requirement ), "30 more food, Sun Barracks" );
+	g_PlayerManager.SetCostsEnabled( false );
+	EXPECT_EQ( Narrow( Describe( InfoSubPanel::CONTENT_BUILDING, TOWER_TYPE, 0 ).requirement ), "Sun Barracks" ) << "costs off: no stock lacking";
+	g_PlayerManager.SetCostsEnabled( true );
+}
+
 // The side skins the box's image controls: the command card's box takes the side's background and divider.
 TEST_F( GameHelpBindingsTest, TheHelpBoxWearsTheLocalSidesSkin ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );

@@ -1,5 +1,6 @@
 // The game interface in the running game: a click posted as window messages reaches the message dialog through
-// the input layer, the input context, the game interface and the window manager; a defeat shows its text.
+// the input layer, the input context, the game interface and the window manager; a defeat shows its text; a side
+// change restyles the console, both help boxes and the dialogue portraits.
 
 #include "SampleGameFixture.h"
 
@@ -7,12 +8,18 @@
 #include "app/TurnServices.h"
 #include "app/WinMain.h"
 #include "hud/CinematicTextOverlay.h"
+#include "hud/DialoguePortraitPanel.h"
+#include "hud/GameConsole.h"
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
 #include "hud/HotkeyBinder.h"
 #include "hud/InGameDialogs.h"
+#include "hud/InfoPanel.h"
+#include "ui/Q_ImageControl.h"
+#include "ui/Q_TextControl.h"
 #include "platform/win/Message.h"
 #include "ui/WindowManager.h"
+#include "world/PlayerManager.h"
 
 namespace {
 
@@ -92,4 +99,49 @@ TEST_F( GameInterfaceGameTest, TheDefaultCursorHookShowsTheArrow ) {
 	EXPECT_TRUE( g_GameMouse.GetCursorSet().IsHidden() );
 	g_GameInterface.ShowHud();
 	EXPECT_FALSE( g_GameMouse.GetCursorSet().IsHidden() );
+}
+
+// The interface's side change reaches every panel it styles in the running game: the console takes the side, both
+// help boxes the side (the command card's box, the one the sample lays out, its label colours), and the portraits'
+// bars and frames their side's images; a side that is neither changes no image and no colour.
+TEST_F( GameInterfaceGameTest, ASideChangeRestylesTheConsoleTheHelpBoxesAndThePortraits ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	const GameConsole	  *console = dynamic_cast<const GameConsole *>( g_GameInterface.console );
+	InfoPanel			  *info = g_GameInterface.GetInfoPanel();
+	DialoguePortraitPanel *portraits = GetDialoguePortraitPanel();
+	ASSERT_NE( console, nullptr );
+	ASSERT_NE( info, nullptr );
+	ASSERT_NE( portraits, nullptr );
+	const auto image = [&]( int32_t id ) {
+		const Q_Control *c = portraits->FindControl( id );
+		return c != nullptr && c->GetControlType() == 0 ? static_cast<const Q_ImageControl *>( c )->GetImage() : -2;
+	};
+	const auto label = [&]( int32_t box ) {
+		const Q_TextControl *t = dynamic_cast<const Q_TextControl *>( info->GetSubPanel( box ).GetControl( InfoSubPanel::C_REQ_LABEL ) );
+		return t != nullptr ? t->GetTextColor().value : 0u;
+	};
+	const struct {
+		int32_t	 side;
+		int32_t	 top, bottom, frame;
+		uint32_t labelColour;
+	} cases[] = {
+		{ 2, 891, 890, 964, 0xFFFFFFFFu },
+		{ 1, 893, 892, 962, 0xFF000000u },
+	};
+	for ( const auto &c : cases ) {
+		g_GameInterface.SetSide( c.side );
+		EXPECT_EQ( console->GetSide(), c.side );
+		EXPECT_EQ( image( DialoguePortraitPanel::ID_BAR_TOP ), c.top ) << "side " << c.side;
+		EXPECT_EQ( image( DialoguePortraitPanel::ID_BAR_BOTTOM ), c.bottom ) << "side " << c.side;
+		EXPECT_EQ( image( DialoguePortraitPanel::ID_RIGHT_FRAME ), c.frame ) << "side " << c.side;
+		EXPECT_EQ( image( DialoguePortraitPanel::ID_LEFT_FRAME ), c.frame ) << "side " << c.side;
+		EXPECT_EQ( info->GetSubPanel( 0 ).GetSide(), c.side ) << "the console buttons' box";
+		EXPECT_EQ( info->GetSubPanel( 1 ).GetSide(), c.side ) << "the command card's box";
+		EXPECT_EQ( label( 1 ), c.labelColour ) << "side " << c.side;
+	}
+	g_GameInterface.SetSide( 3 );
+	EXPECT_EQ( image( DialoguePortraitPanel::ID_BAR_TOP ), 893 );
+	EXPECT_EQ( image( DialoguePortraitPanel::ID_RIGHT_FRAME ), 962 );
+	EXPECT_EQ( label( 1 ), 0xFF000000u ) << "side 1's colours stay";
+	g_GameInterface.SetSide( g_PlayerManager.GetPlayer( g_PlayerManager.GetLocalPlayerSlot() )->side );
 }

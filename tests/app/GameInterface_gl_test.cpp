@@ -1,16 +1,31 @@
 // The game interface's pictures in the running sample game on OpenGL (the offscreen driver, Mesa's software
-// rasterizer where no GPU exists): the message dialog shows its text in white over its frame, and a notice fades
-// out on the overlays' clock.
+// rasterizer where no GPU exists): the message dialog shows its text in white over its frame, a notice fades
+// out on the overlays' clock, and a dialogue portrait shows its unit in its view area.
 
 #include "SampleGameGlFixture.h"
 
 #include "hud/CinematicTextOverlay.h"
+#include "hud/DialoguePortraitPanel.h"
 #include "hud/GameInterface.h"
 #include "hud/InGameDialogs.h"
+#include "units/Unit.h"
+#include "units/UnitManagerClass.h"
+#include "world/PlayerManager.h"
 
 namespace {
 
 uint32_t s_OverlayNow = 0;
+
+// The pixels of a rectangle (fractions of the frames) that differ between two frames by more than 24 in a channel.
+uint32_t ChangedPixelsIn( const ScreenshotFrame &a, const ScreenshotFrame &b, float l, float t, float r, float bottom ) {
+	uint32_t n = 0;
+	for ( uint32_t y = static_cast<uint32_t>( t * a.height ); y < static_cast<uint32_t>( bottom * a.height ); y++ ) {
+		for ( uint32_t x = static_cast<uint32_t>( l * a.width ); x < static_cast<uint32_t>( r * a.width ); x++ ) {
+			n += !Near( a.At( static_cast<int32_t>( x ), static_cast<int32_t>( y ) ), b.At( static_cast<int32_t>( x ), static_cast<int32_t>( y ) ), 24 ) ? 1u : 0u;
+		}
+	}
+	return n;
+}
 
 } // namespace
 
@@ -59,4 +74,31 @@ TEST_F( GameInterfaceGlTest, TheDialogShowsItsTextAndANoticeFades ) {
 	s_OverlayNow += 600;
 	ASSERT_TRUE( Capture() );
 	EXPECT_EQ( g_NoticeOverlay.GetLineCount(), 0u ) << "gone at its end";
+}
+
+// The right portrait's view area (layout 57: 0.82 .. 0.94 x 0.005 .. 0.095) shows the framed unit's model: the
+// frame with an actor differs there from the frame without one, and a unit alpha of 0 takes the model away again.
+TEST_F( GameInterfaceGlTest, ThePortraitDrawsItsUnitIntoItsViewArea ) {
+	Watch( AFTER_FADER );
+	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
+	Unit		 *it = nullptr;
+	Unit		 *actor = g_UnitManager.GetFirstPlayerUnit( local, &it );
+	ASSERT_NE( actor, nullptr );
+	g_GameInterface.ShowCinematicBars();
+	DialoguePortraitPanel *panel = GetDialoguePortraitPanel();
+	ASSERT_NE( panel, nullptr );
+	panel->EnableRightPortrait( true );
+	const float l = 0.825f, t = 0.01f, r = 0.935f, b = 0.09f;
+	ASSERT_TRUE( Capture() );
+	const ScreenshotFrame empty = shot;
+
+	panel->SetRightActor( actor->GetObjectHandle().word );
+	ASSERT_EQ( panel->GetRightView().GetActor(), actor );
+	ASSERT_TRUE( Capture() );
+	EXPECT_GT( ChangedPixelsIn( empty, shot, l, t, r, b ), 150u ) << "the unit's model in the view area";
+
+	panel->SetRightUnitAlpha( 0.0f );
+	ASSERT_TRUE( Capture() );
+	EXPECT_LT( ChangedPixelsIn( empty, shot, l, t, r, b ), 20u ) << "a unit alpha of 0 draws nothing";
+	g_GameInterface.HideCinematicBars();
 }

@@ -15,6 +15,8 @@
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "hud/ConsoleAlerts.h"
+#include "hud/GameConsole.h"
+#include "hud/GameInterface.h"
 #include "hud/GameCamera.h"
 #include "hud/GameMouse.h"
 #include "hud/GameMouseOrders.h"
@@ -29,6 +31,7 @@
 #include "terrain/Q_Terrain.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
+#include "world/FogOfWar.h"
 #include "world/Level.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
@@ -41,6 +44,7 @@ constexpr int32_t WORKER_TYPE = 0;
 constexpr int32_t SWORDSMAN_TYPE = 1;
 constexpr int32_t FARM_TYPE = 2;
 constexpr int32_t MINE_TYPE = 9; // stands on an ore deposit
+constexpr int32_t ROCKFALL = 6;	 // a global spell of radius 8
 
 uint32_t CountBuildings( int32_t player, int32_t type, bool completeOnly ) {
 	uint32_t n = 0;
@@ -300,4 +304,49 @@ TEST_F( GameOrdersTest, PlacingTargetingAndHoveringLeaveTheSimulationAsItWas ) {
 	EXPECT_TRUE( g_GameMouse.HasCornerMarkers() );
 	ASSERT_EQ( g_TurnController.GetTurnNumber(), turn ) << "no step ran in between";
 	EXPECT_EQ( g_StateHashRegistry.Compute(), before );
+}
+
+// With the console's spell panel open and nothing selected the pointer targets the panel's spell: over ground the
+// player sees and may strike the spell's radius decal lies under it with the targeting cursor; over ground in the
+// fog, or once the player cannot pay, the decal goes and the cursor says no.
+TEST_F( GameOrdersTest, TheSpellRadiusDecalComesAndGoesAsThePointerCrossesValidAndInvalidTargets ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
+	Unit		 *worker = g_UnitManager.GetFirstUnitOfType( local, WORKER_TYPE );
+	ASSERT_NE( worker, nullptr );
+	Unit *it = nullptr;
+	Unit *enemy = g_UnitManager.GetFirstPlayerUnit( 1 - local, &it );
+	ASSERT_NE( enemy, nullptr );
+	ASSERT_TRUE( RunSteps( 2 ) );
+	ASSERT_FALSE( g_FogOfWar.IsPointVisible( local, enemy->position.x, enemy->position.y ) ) << "the enemy's base lies in the fog";
+	GameConsole *console = dynamic_cast<GameConsole *>( g_GameInterface.console );
+	ASSERT_NE( console, nullptr );
+	g_SelectionManager.ClearSelection();
+	console->SetSpellPanelOpen( true );
+	g_PlayerManager.SetCostsEnabled( false );
+	g_GameMouse.BeginSpellTargeting( ROCKFALL );
+	uint32_t width = 0, height = 0;
+	Q_Rasterizer::GetRenderAreaSize( width, height );
+	const int32_t x = static_cast<int32_t>( width / 2 ), y = static_cast<int32_t>( height / 3 );
+	const auto	  over = [&]( const Q_Vector &p, int32_t dx ) {
+		   g_GameCamera.CentreOn( p.x, p.y );
+		   Frames( 3 );
+		   Post( win::WM_MOUSEMOVE, x + dx, y );
+	};
+
+	over( worker->position, 0 );
+	ASSERT_EQ( g_GameMouse.GetTargetedSpell(), ROCKFALL );
+	EXPECT_NE( g_GameMouse.GetDecal( GameMouse::DECAL_SPELL ), 0u ) << "seen ground: the radius shows (" << Under( x, y ) << ")";
+	EXPECT_EQ( g_GameMouse.GetCursorSet().GetKind(), CursorSet::KIND_TARGETING );
+	over( enemy->position, 1 );
+	EXPECT_EQ( g_GameMouse.GetDecal( GameMouse::DECAL_SPELL ), 0u ) << "ground in the fog: no radius";
+	EXPECT_EQ( g_GameMouse.GetCursorSet().GetKind(), 32 );
+	over( worker->position, 0 );
+	EXPECT_NE( g_GameMouse.GetDecal( GameMouse::DECAL_SPELL ), 0u ) << "back over seen ground";
+	g_PlayerManager.SetCostsEnabled( true );
+	Post( win::WM_MOUSEMOVE, x + 1, y );
+	EXPECT_EQ( g_GameMouse.GetDecal( GameMouse::DECAL_SPELL ), 0u ) << "no power to pay for it: no radius";
+	EXPECT_EQ( g_GameMouse.GetCursorSet().GetKind(), 32 );
+	console->SetSpellPanelOpen( false );
+	g_GameMouse.EndSpellTargeting();
 }

@@ -80,7 +80,8 @@ Steps, one a line ('#' starts a comment):
   datagram PORT TEXT          the text as one UDP datagram to 127.0.0.1 at the port (a stranger's garbage)
   quick                       before start: the game plays from a folder of its own beside the test's, whose data
                               are the game's except the game constants of QZ_E2E_QUICK_CONSTANTS (a local game's
-                              steps at the fastest game speed): its skirmish runs two and a half times as fast
+                              steps at the fastest game speed): its skirmish runs two and a half times as fast;
+                              the play tests' own mission scripts of QZ_E2E_SCRIPTS join the game's scripts
   sound                       before start: the game's sound goes to a file (SDL's disk audio driver, 16-bit
                               samples)
   loud [SECONDS]              until the sound written after this step holds a sample louder than 1/64 of full scale
@@ -293,9 +294,19 @@ class Player:
         # the folders the game writes into are shared with the other games of the test (a save another loads)
         for name in ("Saves", "PlayerProfiles"):
             os.makedirs(os.path.join(source, name), exist_ok=True)
+        # the play tests' own mission scripts (QZ_E2E_SCRIPTS) beside the game's
+        scripts = os.environ.get("QZ_E2E_SCRIPTS", "")
+        own_scripts = os.path.isdir(scripts) and os.path.isdir(os.path.join(source, "Scripts"))
         for name in os.listdir(source):
-            if name not in ("Database", os.path.basename(self.game)):
+            if name not in ("Database", os.path.basename(self.game)) and not (own_scripts and name == "Scripts"):
                 os.symlink(os.path.join(source, name), os.path.join(folder, name))
+        if own_scripts:
+            os.makedirs(os.path.join(folder, "Scripts"))
+            for base in (os.path.join(source, "Scripts"), scripts):
+                for name in os.listdir(base):
+                    target = os.path.join(folder, "Scripts", name)
+                    if not os.path.exists(target):
+                        os.symlink(os.path.join(os.path.abspath(base), name), target)
         for name in os.listdir(os.path.join(source, "Database")):
             target = os.path.join(folder, "Database", name)
             if name == os.path.basename(constants):
