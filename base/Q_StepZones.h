@@ -10,9 +10,9 @@
 
 	Work of the simulation step that a profiling harness times apart from the
 	step client running it: a path search made by a unit's orders counts as a
-	path search, not as orders or units. The game installs no hooks, and a
-	zone then costs one test of a null pointer. The hooks in force when a zone
-	opens are the ones told when it closes.
+	path search, not as orders or units. Without hooks a zone costs one test
+	of a null pointer; the game's hooks count only while it logs frame times.
+	The hooks in force when a zone opens are the ones told when it closes.
 
 ===============================================================================
 */
