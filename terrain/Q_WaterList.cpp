@@ -147,16 +147,16 @@ void Q_WaterList::SetTextureSource( const Q_TerrainTextureSource &source ) {
 
 namespace {
 
-Q_TerrainTexture AcquireManagedTexture( int32_t index, void * ) {
+Q_TerrainTexture AcquireWaterTexture( int32_t index, void * ) {
 	return index < 0 ? nullptr : Q_TextureManager::GetTexture( static_cast<uint32_t>( index ) );
 }
 
-void ReleaseManagedTexture( Q_TerrainTexture texture, void * ) {
+void ReleaseWaterTexture( Q_TerrainTexture texture, void * ) {
 	Q_TextureManager::ReleaseTexture( static_cast<HQTEXTURE>( texture ) );
 }
 
 } // namespace
 
 void Q_WaterUseDeviceResources( Q_WaterList &list ) {
-	list.SetTextureSource( { &AcquireManagedTexture, &ReleaseManagedTexture, nullptr } );
+	list.SetTextureSource( { &AcquireWaterTexture, &ReleaseWaterTexture, nullptr } );
 }

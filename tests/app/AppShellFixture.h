@@ -7,6 +7,7 @@
 
 #include <cfenv>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -71,7 +72,9 @@ protected:
 		gfx::SetDefaultBackend( gfx::BACKEND_RECORDING );
 		previousDirectory.AssignCurrentDirectory( false );
 
+		// a new process's set-up: Reset keeps the join address, which would send a command-line host to the LAN browser
 		g_GameSetup.Reset();
+		std::memset( g_GameSetup.networkAddress, 0, sizeof( g_GameSetup.networkAddress ) );
 		g_GameClock.Clear();
 		g_ReplayFile.Finish();
 		g_MainFrame.Reset();
@@ -99,6 +102,7 @@ protected:
 		g_AppStepObserver = nullptr;
 		current = nullptr;
 		g_GameSetup.Reset();
+		std::memset( g_GameSetup.networkAddress, 0, sizeof( g_GameSetup.networkAddress ) );
 		g_GameClock.Clear();
 		SetWorkingDirectory( previousDirectory );
 		RefreshBaseDirectory();

@@ -126,8 +126,16 @@ TEST_F( GameEffectsTest, TheSwordsmansHeadEffectPlaysInTheFrame ) {
 	EXPECT_TRUE( model->IsEffectAttachmentEnabled( 0 ) ) << "his standing animation switches it on";
 	EXPECT_NE( model->GetEffect( 0 ), nullptr ) << "running on the head";
 	EXPECT_GT( g_EffectInstanceManager.GetModelGroup().GetRunningCount(), 0u );
-	EXPECT_GT( s_ModelEffectsListed, 0u ) << "its particles listed for drawing";
-	EXPECT_GT( s_Draws, 0u );
+	// its first particle comes once its emission interval has passed in the frames' time, which follows the steps
+	// (at the pace the process's earlier games left): a few frames more until then
+	uint32_t listed = s_ModelEffectsListed, draws = s_Draws;
+	for ( int i = 0; i < 300 && listed == 0; i++ ) {
+		ASSERT_TRUE( RunFrames( 1 ) );
+		listed += s_ModelEffectsListed;
+		draws += s_Draws;
+	}
+	EXPECT_GT( listed, 0u ) << "its particles listed for drawing";
+	EXPECT_GT( draws, 0u );
 }
 
 // A unit's rally-cry effect rides on it: the presentation's entry places it at the unit's drawn position at once;

@@ -11,6 +11,7 @@
 
 #include "app/AppServices.h"
 #include "app/GameClock.h"
+#include "app/GameInitialize.h"
 #include "app/MainFrame.h"
 #include "database/DatLoader.h"
 #include "database/RulesRecords.h"
@@ -36,6 +37,17 @@ protected:
 			g_MainFrame.Dispatch();
 			std::this_thread::sleep_for( std::chrono::milliseconds( 2 ) );
 		}
+	}
+	// The game up to its first step: no frame is drawn, nor the interface updated, before it. It waits a planned
+	// step length, which carries the pace of the process's earlier games (none: at once), so a count of frames
+	// after the start alone may pass without one.
+	void StartGame() {
+		ASSERT_NO_FATAL_FAILURE( SampleGameTest::StartGame() );
+		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 60 );
+		while ( g_FirstStepPending != 0 && std::chrono::steady_clock::now() < end ) {
+			Frames( 1 );
+		}
+		ASSERT_EQ( g_FirstStepPending, 0 ) << "the first step";
 	}
 	static GameConsole		  *Console() { return static_cast<GameConsole *>( g_GameInterface.console ); }
 	// The local player's living units of a type.

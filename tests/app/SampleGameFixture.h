@@ -14,6 +14,7 @@
 #include "app/GameInitialize.h"
 #include "app/GameRandom.h"
 #include "app/GameSetup.h"
+#include "app/RealTimeSource.h"
 #include "app/TurnController.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
@@ -158,8 +159,14 @@ protected:
 		};
 	}
 
-	// Simulation steps on the test's clock, as fast as they run; false when the game ends first.
+	// Simulation steps on the test's clock, as fast as they run; false when the game ends first. The clock starts
+	// no earlier than the game timer the frames step on: frames drawn meanwhile took their turns and steps at
+	// its time, and a clock left behind them would wait out the gap before the next turn.
 	bool RunSteps( uint32_t steps ) {
+		const uint32_t frameTime = g_GameTimer.GetMilliseconds();
+		if ( static_cast<int32_t>( frameTime - now ) > 0 ) {
+			now = frameTime;
+		}
 		const uint32_t target = g_TurnController.GetTurnNumber() + steps;
 		for ( uint32_t frames = 0; frames < steps * 100u && g_TurnController.GetTurnNumber() < target; frames++ ) {
 			now += 17;

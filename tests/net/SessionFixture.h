@@ -161,6 +161,8 @@ protected:
 		remotes.clear();
 		g_SessionServices = SessionServices();
 		g_GameSetup.Reset();
+		// a join address of a test's browser or dialog sent a later program's command-line host to the LAN browser
+		std::memset( g_GameSetup.networkAddress, 0, sizeof( g_GameSetup.networkAddress ) );
 		g_GameSetup.playerCount = 0;
 		g_ApplicationObject.SetState( 0 );
 		winsock::UseRealNetwork();

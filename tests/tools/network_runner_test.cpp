@@ -199,38 +199,47 @@ TEST_F( NetworkRunnerTest, FourProcessesLosingOneDatagramInTwentyPlayInStep ) {
 TEST_F( NetworkRunnerTest, EightProcessesThroughALossyRelayStartAndPlayInStep ) {
 	constexpr uint32_t count = 8;
 	// the runners' ports and the relay's: sixteen of this test's own above the ephemeral ones and apart from the
-	// other process tests'
-	const uint32_t	   runnerPort = 61000 + ( basePort % 150 ) * 16, relayPort = runnerPort + count;
-	int				   relayOut[2];
-	ASSERT_EQ( pipe( relayOut ), 0 );
-	const std::string relayErr = ( folder / "relay.err" ).string();
-	const pid_t		  relay = fork();
-	ASSERT_GE( relay, 0 );
-	if ( relay == 0 ) {
-		close( relayOut[0] );
-		dup2( relayOut[1], STDOUT_FILENO );
-		close( relayOut[1] );
-		if ( std::freopen( relayErr.c_str(), "w", stderr ) == nullptr ) {
-			_exit( 126 );
-		}
-		const std::string n = std::to_string( count ), runners = std::to_string( runnerPort ), relays = std::to_string( relayPort );
-		execl( QZ_UDP_RELAY, QZ_UDP_RELAY, "--count", n.c_str(), "--runner-port", runners.c_str(), "--relay-port", relays.c_str(),
-			   "--seed", "11", "--loss", "10", "--duplicate", "5", "--hold", "10", "--seconds", "600", static_cast<char *>( nullptr ) );
-		_exit( 127 );
-	}
-	close( relayOut[1] );
+	// other process tests'; another block when a program elsewhere on the machine holds the relay's
+	uint32_t	runnerPort = 0, relayPort = 0;
+	pid_t		relay = -1;
 	std::string relayLine;
-	for ( char c = 0; relayLine.find( '\n' ) == std::string::npos && read( relayOut[0], &c, 1 ) == 1; ) {
-		relayLine += c;
-	}
-	close( relayOut[0] );
-	const auto stopRelay = [relay, &relayErr]() {
+	const std::string relayErr = ( folder / "relay.err" ).string();
+	const auto		  stopRelay = [&relay, &relayErr]() {
 		kill( relay, SIGTERM );
 		waitpid( relay, nullptr, 0 );
 		std::ifstream	  in( relayErr );
 		const std::string text( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
 		return text;
 	};
+	for ( uint32_t attempt = 0; attempt < 8 && relayLine != "relaying\n"; attempt++ ) {
+		if ( relay > 0 ) {
+			stopRelay(); // it could not bind
+		}
+		runnerPort = 61000 + ( ( basePort + attempt * 37 ) % 150 ) * 16;
+		relayPort = runnerPort + count;
+		int relayOut[2];
+		ASSERT_EQ( pipe( relayOut ), 0 );
+		relay = fork();
+		ASSERT_GE( relay, 0 );
+		if ( relay == 0 ) {
+			close( relayOut[0] );
+			dup2( relayOut[1], STDOUT_FILENO );
+			close( relayOut[1] );
+			if ( std::freopen( relayErr.c_str(), "w", stderr ) == nullptr ) {
+				_exit( 126 );
+			}
+			const std::string n = std::to_string( count ), runners = std::to_string( runnerPort ), relays = std::to_string( relayPort );
+			execl( QZ_UDP_RELAY, QZ_UDP_RELAY, "--count", n.c_str(), "--runner-port", runners.c_str(), "--relay-port", relays.c_str(),
+				   "--seed", "11", "--loss", "10", "--duplicate", "5", "--hold", "10", "--seconds", "600", static_cast<char *>( nullptr ) );
+			_exit( 127 );
+		}
+		close( relayOut[1] );
+		relayLine.clear();
+		for ( char c = 0; relayLine.find( '\n' ) == std::string::npos && read( relayOut[0], &c, 1 ) == 1; ) {
+			relayLine += c;
+		}
+		close( relayOut[0] );
+	}
 	if ( relayLine != "relaying\n" ) {
 		FAIL() << "the relay did not start: " << relayLine << stopRelay();
 	}
