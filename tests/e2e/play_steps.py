@@ -84,8 +84,8 @@ Steps, one a line ('#' starts a comment):
   loud [SECONDS]              until the sound written after this step holds a sample louder than 1/64 of full scale
 
 Each game's trace is kept as trace.txt (trace-NAME.txt past the first), its step hash lines as hashes[-NAME].txt,
-its standard output and error as game[-NAME].txt. The game folder's profiles, display state and saved games are
-put back as they were found.
+its standard output and error as game[-NAME].txt. The games play from the test's own copy of the game's folder
+(what they write there goes with it): the game's folder is left as found.
 """
 
 import collections
@@ -154,69 +154,29 @@ def send_delete_window(display_name, window):
     return None
 
 
-class GameFolder:
-    def __init__(self, game):
-        # the game keeps its profiles beside itself: put them back as found, so a run can be repeated
-        self.profiles = os.path.join(os.path.dirname(os.path.abspath(game)), "PlayerProfiles")
-        self.saved_profiles = self.read_profiles()
-        # and its display state, which a display mode applied rewrites
-        self.video_state = os.path.join(os.path.dirname(os.path.abspath(game)), "Korvo.ini")
-        self.saved_video_state = self.read_video_state()
-        # and the saved games found there (a saved game made by a test goes)
-        self.saves = os.path.join(os.path.dirname(os.path.abspath(game)), "Saves")
-        self.saves_found = self.list_saves()
-
-    def list_saves(self):
-        found = set()
-        for root, folders, files in os.walk(self.saves):
-            found.add(root)
-            found.update(os.path.join(root, name) for name in files)
-        return found
-
-    def remove_new_saves(self):
-        for path in sorted(self.list_saves() - self.saves_found, key=len, reverse=True):
-            if os.path.isdir(path):
-                shutil.rmtree(path, ignore_errors=True)
-            elif os.path.exists(path):
-                os.remove(path)
-
-    def read_video_state(self):
-        try:
-            with open(self.video_state, "rb") as f:
-                return f.read()
-        except OSError:
-            return None
-
-    def restore_video_state(self):
-        if self.saved_video_state is None:
-            if os.path.exists(self.video_state):
-                os.remove(self.video_state)
-            return
-        with open(self.video_state, "wb") as f:
-            f.write(self.saved_video_state)
-
-    def read_profiles(self):
-        if not os.path.isdir(self.profiles):
-            return None
-        found = {}
-        for name in os.listdir(self.profiles):
-            path = os.path.join(self.profiles, name)
-            if os.path.isfile(path):
-                with open(path, "rb") as f:
-                    found[name] = f.read()
-        return found
-
-    def restore_profiles(self):
-        if self.saved_profiles is None:
-            shutil.rmtree(self.profiles, ignore_errors=True)
-            return
-        for name in set(self.read_profiles() or {}) - set(self.saved_profiles):
-            os.remove(os.path.join(self.profiles, name))
-        os.makedirs(self.profiles, exist_ok=True)
-        for name, data in self.saved_profiles.items():
-            with open(os.path.join(self.profiles, name), "wb") as f:
-                f.write(data)
-
+def own_game_folder(game, work):
+    # The test's own copy of the game's folder: the executable linked (the game's base directory is its folder),
+    # the rest copied as found (links followed), the build's own files left out. What the games of the test write
+    # (profiles, display state, saved games, replays) stays there, so tests run side by side and a run can be
+    # repeated.
+    source = os.path.dirname(os.path.abspath(game))
+    folder = os.path.join(work, "game")
+    os.makedirs(folder)
+    executable = os.path.basename(game)
+    for name in os.listdir(source):
+        path, target = os.path.join(source, name), os.path.join(folder, name)
+        if name == executable:
+            try:
+                os.link(path, target)
+            except OSError:
+                shutil.copy2(path, target)
+        elif name == "CMakeFiles" or name.endswith((".a", ".cmake")):
+            continue
+        elif os.path.isdir(path):
+            shutil.copytree(path, target)
+        elif os.path.isfile(path):
+            shutil.copy2(path, target)
+    return os.path.join(folder, executable)
 
 
 class Player:
@@ -274,9 +234,9 @@ class Player:
         self.slowing = (thread, done)
 
     def quick_game(self):
-        # the game's own folder seen through links (what the game writes there lands in the game's folder, which
-        # GameFolder puts back), but for the executable, linked so that the game's base directory is this folder,
-        # and the one database table the quick constants replace
+        # the test's game folder seen through links (what the game writes there lands in that folder), but for the
+        # executable, linked so that the game's base directory is this folder, and the one database table the quick
+        # constants replace
         constants = os.environ.get("QZ_E2E_QUICK_CONSTANTS", "")
         if not os.path.isfile(constants):
             fail("quick: QZ_E2E_QUICK_CONSTANTS names no game constants table (%s)" % constants)
@@ -977,11 +937,14 @@ def main():
             return SKIP
     game, steps, out = sys.argv[1:]
     os.makedirs(out, exist_ok=True)
-    folder = GameFolder(game)
+    if not os.path.isfile(game):
+        fail("no game at %s" % game)
+    work = tempfile.mkdtemp(prefix="qz_e2e_folder_")
     players = {}
     written = []
     ports = None
     try:
+        game = own_game_folder(game, work)
         player = players["a"] = Player(game, out, "a")
         player.start_display()
         with open(steps, encoding="utf-8") as f:
@@ -1008,9 +971,7 @@ def main():
                 shutil.rmtree(path, ignore_errors=True)
             elif os.path.exists(path):
                 os.remove(path)
-        folder.restore_profiles()
-        folder.restore_video_state()
-        folder.remove_new_saves()
+        shutil.rmtree(work, ignore_errors=True)
         if ports is not None:
             ports.close()
     return 0
