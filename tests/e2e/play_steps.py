@@ -18,6 +18,9 @@ Steps, one a line ('#' starts a comment):
   grows FIELD [SECONDS]       until the trace's number in the field is above its value at this step
   shrinks FIELD [SECONDS]     until it is below its value at this step
   holds FIELD SECONDS         the field keeps its value at this step for the seconds (a held game clock)
+  passes FIELD AMOUNT [SECONDS]
+                              until the trace's number in the field is AMOUNT or more above its value at this step
+                              ("passes ms 1000": a second of game time, however fast the game runs)
   changes FIELD [SECONDS]     until the field's text differs from its text at this step
   same FIELD [SECONDS]        until the field's text is again its text at the last "remember"
   remember FIELD              keeps the field's text at this step for "same"
@@ -507,6 +510,18 @@ class Player:
                     fail("line %d: the game ended waiting for %s to change" % (number, field))
                 if time.time() > end:
                     fail("line %d: %s did not %s from %d in %.0f s" % (number, field, kind[:-1], start, seconds))
+                time.sleep(0.05)
+        elif kind == "passes":
+            field, amount = args[0], int(args[1])
+            seconds = float(args[2]) if len(args) > 2 else 30.0
+            start = int(self.last_trace_fields().get(field, "0"))
+            end = time.time() + seconds
+            while int(self.last_trace_fields().get(field, "0")) - start < amount:
+                if self.proc is not None and self.proc.poll() is not None:
+                    fail("line %d: the game ended waiting for %s to pass %d" % (number, field, start + amount))
+                if time.time() > end:
+                    fail("line %d: %s did not pass %d in %.0f s (at %s)" %
+                         (number, field, start + amount, seconds, self.last_trace_fields().get(field)))
                 time.sleep(0.05)
         elif kind == "holds":
             field = args[0]
