@@ -111,6 +111,26 @@ import time
 SKIP = 77
 
 
+def load_scale():
+    # On a loaded machine the games draw fewer frames a second and every step takes longer: the steps' time limits
+    # (not their durations: sleep, holds) grow with the load per processor this test may use, up to four times.
+    # QZ_E2E_WAIT_SCALE sets the factor.
+    if os.environ.get("QZ_E2E_WAIT_SCALE"):
+        return max(1.0, float(os.environ["QZ_E2E_WAIT_SCALE"]))
+    try:
+        return max(1.0, min(4.0, os.getloadavg()[0] / len(os.sched_getaffinity(0))))
+    except OSError:
+        return 1.0
+
+
+WAIT_SCALE = load_scale()
+
+
+def time_limit(args, index, default):
+    # the step's time limit in seconds: its argument at the index, or the default, scaled by the load
+    return (float(args[index]) if len(args) > index else default) * WAIT_SCALE
+
+
 def fail(message):
     print("play_steps: " + message, file=sys.stderr)
     sys.exit(1)
@@ -313,7 +333,7 @@ class Player:
 
     def find_window(self, seconds=120, required=True):
         # the sanitizer build on a loaded machine can take well over 20 s to open its window
-        deadline = time.monotonic() + seconds
+        deadline = time.monotonic() + seconds * (WAIT_SCALE if required else 1.0)
         seen = "none searched"
         while time.monotonic() < deadline:
             found = self.xdotool("search", "--pid", self.proc.pid).stdout.split()
@@ -473,7 +493,7 @@ class Player:
             self.log = open(os.path.join(self.work, "game.txt"), "ab")
             self.proc = subprocess.Popen([os.path.abspath(self.game)] + args, cwd=gamedir, env=self.env,
                                          stdout=self.log, stderr=subprocess.STDOUT)
-            if not self.find_window(60, False):
+            if not self.find_window(60 * WAIT_SCALE, False):
                 # seen on loaded machines: the game runs and traces, yet no window of it is on its display (cause
                 # not known); it is started once more, and its output says so
                 print("play_steps: game %s: no window after 60 s, started again" % self.name, flush=True)
@@ -488,7 +508,7 @@ class Player:
                 self.find_window()
         elif kind == "wait":
             field, value = args[0].split("=", 1)
-            seconds = float(args[1]) if len(args) > 1 else 30.0
+            seconds = time_limit(args, 1, 30.0)
             end = time.time() + seconds
             while True:
                 got = self.last_trace_fields().get(field)
@@ -501,7 +521,7 @@ class Player:
                 time.sleep(0.05)
         elif kind in ("grows", "shrinks"):
             field = args[0]
-            seconds = float(args[1]) if len(args) > 1 else 30.0
+            seconds = time_limit(args, 1, 30.0)
             start = int(self.last_trace_fields().get(field, "0"))
             end = time.time() + seconds
             sign = 1 if kind == "grows" else -1
@@ -513,7 +533,7 @@ class Player:
                 time.sleep(0.05)
         elif kind == "passes":
             field, amount = args[0], int(args[1])
-            seconds = float(args[2]) if len(args) > 2 else 30.0
+            seconds = time_limit(args, 2, 30.0)
             start = int(self.last_trace_fields().get(field, "0"))
             end = time.time() + seconds
             while int(self.last_trace_fields().get(field, "0")) - start < amount:
@@ -536,7 +556,7 @@ class Player:
                 time.sleep(0.05)
         elif kind == "changes":
             field = args[0]
-            seconds = float(args[1]) if len(args) > 1 else 30.0
+            seconds = time_limit(args, 1, 30.0)
             start = self.last_trace_fields().get(field)
             end = time.time() + seconds
             while self.last_trace_fields().get(field) == start:
@@ -549,7 +569,7 @@ class Player:
             self.remembered[args[0]] = self.last_trace_fields().get(args[0])
         elif kind == "same":
             field = args[0]
-            seconds = float(args[1]) if len(args) > 1 else 30.0
+            seconds = time_limit(args, 1, 30.0)
             want = self.remembered.get(field)
             end = time.time() + seconds
             while self.last_trace_fields().get(field) != want:
@@ -741,7 +761,7 @@ class Player:
                       max(other.hash_lines(), default=0)))
             if steps == 0:
                 fail("line %d: game %s has played no step" % (number, other.name))
-            seconds = float(args[2]) if len(args) > 2 else 120.0
+            seconds = time_limit(args, 2, 120.0)
             end = time.time() + seconds
             while True:
                 mine, theirs = self.hash_lines(), other.hash_lines()
@@ -772,7 +792,7 @@ class Player:
         elif kind == "loud":
             if self.sound is None:
                 fail("line %d: no sound step before the start" % number)
-            seconds = float(args[0]) if args else 30.0
+            seconds = time_limit(args, 0, 30.0)
             start = os.path.getsize(self.sound) if os.path.exists(self.sound) else 0
             start -= start % 2
             end = time.time() + seconds
@@ -837,7 +857,7 @@ class Player:
             print("play_steps: the runner and %s agree on steps %d to %d" % (other.name, first, steps), flush=True)
         elif kind == "exists":
             gamedir = os.path.dirname(os.path.abspath(self.game))
-            end = time.time() + (float(args[1]) if len(args) > 1 else 0.0)
+            end = time.time() + time_limit(args, 1, 0.0)
             while not glob.glob(os.path.join(gamedir, args[0])):
                 if time.time() > end:
                     fail("line %d: no file %s in the game's folder" % (number, args[0]))
@@ -856,7 +876,7 @@ class Player:
             with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:
                 sock.sendto(" ".join(args[1:]).encode(), ("127.0.0.1", int(args[0])))
         elif kind == "quit":
-            seconds = float(args[0]) if args else 60.0
+            seconds = time_limit(args, 0, 60.0)
             expected = int(args[1]) if len(args) > 1 else 0
             # a fatal error's message box waits for its OK, as a person would give it: Return into the box
             end = time.monotonic() + seconds
