@@ -993,9 +993,14 @@ def main():
                         players[words[1]].start_display()
                     player = players[words[1]]
                 elif words[0] == "ports":
-                    # the tests that open the game's network ports take turns on the machine
+                    # the tests that open the game's network ports take turns on the machine (other test runs'
+                    # too): a long wait for the lock is said, so that it is not taken for the test's own time
                     ports = open("/tmp/qz_game_ports.lock", "a+")
+                    waited = time.monotonic()
                     fcntl.flock(ports, fcntl.LOCK_EX)
+                    waited = time.monotonic() - waited
+                    if waited > 1:
+                        print("play_steps: the ports lock was held elsewhere for %.0f s" % waited, flush=True)
                 else:
                     player.step(words, number, players, written)
     finally:
