@@ -34,6 +34,8 @@ if [[ "${CI:-}" == "true" ]]; then
   # to its capture, and a clean exit.
   stage play.sh
   rm -f build/release/play-screen.png
+  # The benchmarks are built in the release tree only (the ci preset leaves them out): warnings as errors there.
+  cmake --preset release -DQZ_WERROR=ON >/dev/null
   env -u DISPLAY -u WAYLAND_DISPLAY ./play.sh
   [[ -s build/release/play-screen.png ]] || { echo "test.sh: ./play.sh left no capture" >&2; exit 1; }
   e2e=(-DQZ_E2E_GAME="$PWD/build/release/main/Stormvale")

@@ -18,6 +18,9 @@ Steps, one a line ('#' starts a comment):
   grows FIELD [SECONDS]       until the trace's number in the field is above its value at this step
   shrinks FIELD [SECONDS]     until it is below its value at this step
   holds FIELD SECONDS         the field keeps its value at this step for the seconds (a held game clock)
+  passes FIELD AMOUNT [SECONDS]
+                              until the trace's number in the field is AMOUNT or more above its value at this step
+                              ("passes ms 1000": a second of game time, however fast the game runs)
   changes FIELD [SECONDS]     until the field's text differs from its text at this step
   same FIELD [SECONDS]        until the field's text is again its text at the last "remember"
   remember FIELD              keeps the field's text at this step for "same"
@@ -87,8 +90,8 @@ Steps, one a line ('#' starts a comment):
   loud [SECONDS]              until the sound written after this step holds a sample louder than 1/64 of full scale
 
 Each game's trace is kept as trace.txt (trace-NAME.txt past the first), its step hash lines as hashes[-NAME].txt,
-its standard output and error as game[-NAME].txt. The game folder's profiles, display state and saved games are
-put back as they were found.
+its standard output and error as game[-NAME].txt. The games play from the test's own copy of the game's folder
+(what they write there goes with it): the game's folder is left as found.
 """
 
 import collections
@@ -109,6 +112,26 @@ import threading
 import time
 
 SKIP = 77
+
+
+def load_scale():
+    # On a loaded machine the games draw fewer frames a second and every step takes longer: the steps' time limits
+    # (not their durations: sleep, holds) grow with the load per processor this test may use, up to four times.
+    # QZ_E2E_WAIT_SCALE sets the factor.
+    if os.environ.get("QZ_E2E_WAIT_SCALE"):
+        return max(1.0, float(os.environ["QZ_E2E_WAIT_SCALE"]))
+    try:
+        return max(1.0, min(4.0, os.getloadavg()[0] / len(os.sched_getaffinity(0))))
+    except OSError:
+        return 1.0
+
+
+WAIT_SCALE = load_scale()
+
+
+def time_limit(args, index, default):
+    # the step's time limit in seconds: its argument at the index, or the default, scaled by the load
+    return (float(args[index]) if len(args) > index else default) * WAIT_SCALE
 
 
 def fail(message):
@@ -157,69 +180,29 @@ def send_delete_window(display_name, window):
     return None
 
 
-class GameFolder:
-    def __init__(self, game):
-        # the game keeps its profiles beside itself: put them back as found, so a run can be repeated
-        self.profiles = os.path.join(os.path.dirname(os.path.abspath(game)), "PlayerProfiles")
-        self.saved_profiles = self.read_profiles()
-        # and its display state, which a display mode applied rewrites
-        self.video_state = os.path.join(os.path.dirname(os.path.abspath(game)), "Korvo.ini")
-        self.saved_video_state = self.read_video_state()
-        # and the saved games found there (a saved game made by a test goes)
-        self.saves = os.path.join(os.path.dirname(os.path.abspath(game)), "Saves")
-        self.saves_found = self.list_saves()
-
-    def list_saves(self):
-        found = set()
-        for root, folders, files in os.walk(self.saves):
-            found.add(root)
-            found.update(os.path.join(root, name) for name in files)
-        return found
-
-    def remove_new_saves(self):
-        for path in sorted(self.list_saves() - self.saves_found, key=len, reverse=True):
-            if os.path.isdir(path):
-                shutil.rmtree(path, ignore_errors=True)
-            elif os.path.exists(path):
-                os.remove(path)
-
-    def read_video_state(self):
-        try:
-            with open(self.video_state, "rb") as f:
-                return f.read()
-        except OSError:
-            return None
-
-    def restore_video_state(self):
-        if self.saved_video_state is None:
-            if os.path.exists(self.video_state):
-                os.remove(self.video_state)
-            return
-        with open(self.video_state, "wb") as f:
-            f.write(self.saved_video_state)
-
-    def read_profiles(self):
-        if not os.path.isdir(self.profiles):
-            return None
-        found = {}
-        for name in os.listdir(self.profiles):
-            path = os.path.join(self.profiles, name)
-            if os.path.isfile(path):
-                with open(path, "rb") as f:
-                    found[name] = f.read()
-        return found
-
-    def restore_profiles(self):
-        if self.saved_profiles is None:
-            shutil.rmtree(self.profiles, ignore_errors=True)
-            return
-        for name in set(self.read_profiles() or {}) - set(self.saved_profiles):
-            os.remove(os.path.join(self.profiles, name))
-        os.makedirs(self.profiles, exist_ok=True)
-        for name, data in self.saved_profiles.items():
-            with open(os.path.join(self.profiles, name), "wb") as f:
-                f.write(data)
-
+def own_game_folder(game, work):
+    # The test's own copy of the game's folder: the executable linked (the game's base directory is its folder),
+    # the rest copied as found (links followed), the build's own files left out. What the games of the test write
+    # (profiles, display state, saved games, replays) stays there, so tests run side by side and a run can be
+    # repeated.
+    source = os.path.dirname(os.path.abspath(game))
+    folder = os.path.join(work, "game")
+    os.makedirs(folder)
+    executable = os.path.basename(game)
+    for name in os.listdir(source):
+        path, target = os.path.join(source, name), os.path.join(folder, name)
+        if name == executable:
+            try:
+                os.link(path, target)
+            except OSError:
+                shutil.copy2(path, target)
+        elif name == "CMakeFiles" or name.endswith((".a", ".cmake")):
+            continue
+        elif os.path.isdir(path):
+            shutil.copytree(path, target)
+        elif os.path.isfile(path):
+            shutil.copy2(path, target)
+    return os.path.join(folder, executable)
 
 
 class Player:
@@ -277,9 +260,9 @@ class Player:
         self.slowing = (thread, done)
 
     def quick_game(self):
-        # the game's own folder seen through links (what the game writes there lands in the game's folder, which
-        # GameFolder puts back), but for the executable, linked so that the game's base directory is this folder,
-        # and the one database table the quick constants replace
+        # the test's game folder seen through links (what the game writes there lands in that folder), but for the
+        # executable, linked so that the game's base directory is this folder, and the one database table the quick
+        # constants replace
         constants = os.environ.get("QZ_E2E_QUICK_CONSTANTS", "")
         if not os.path.isfile(constants):
             fail("quick: QZ_E2E_QUICK_CONSTANTS names no game constants table (%s)" % constants)
@@ -373,7 +356,7 @@ class Player:
 
     def find_window(self, seconds=120, required=True):
         # the sanitizer build on a loaded machine can take well over 20 s to open its window
-        deadline = time.monotonic() + seconds
+        deadline = time.monotonic() + seconds * (WAIT_SCALE if required else 1.0)
         seen = "none searched"
         while time.monotonic() < deadline:
             found = self.xdotool("search", "--pid", self.proc.pid).stdout.split()
@@ -533,10 +516,10 @@ class Player:
             self.log = open(os.path.join(self.work, "game.txt"), "ab")
             self.proc = subprocess.Popen([os.path.abspath(self.game)] + args, cwd=gamedir, env=self.env,
                                          stdout=self.log, stderr=subprocess.STDOUT)
-            if not self.find_window(60, False) or self.found_no_display():
+            if not self.find_window(60 * WAIT_SCALE, False) or self.found_no_display():
                 # a game that found no display (its server not yet taking connections on a loaded machine) ends
                 # saying so; it is started once more, and the output says so
-                print("play_steps: game %s: no window after 60 s, started again" % self.name, flush=True)
+                print("play_steps: game %s: no window (or no display), started again" % self.name, flush=True)
                 self.proc.kill()
                 self.proc.wait()
                 # the killed game's trace and hash lines go, or the next waits would match its last lines
@@ -548,7 +531,7 @@ class Player:
                 self.find_window()
         elif kind == "wait":
             field, value = args[0].split("=", 1)
-            seconds = float(args[1]) if len(args) > 1 else 30.0
+            seconds = time_limit(args, 1, 30.0)
             end = time.time() + seconds
             while True:
                 got = self.last_trace_fields().get(field)
@@ -561,7 +544,7 @@ class Player:
                 time.sleep(0.05)
         elif kind in ("grows", "shrinks"):
             field = args[0]
-            seconds = float(args[1]) if len(args) > 1 else 30.0
+            seconds = time_limit(args, 1, 30.0)
             start = int(self.last_trace_fields().get(field, "0"))
             end = time.time() + seconds
             sign = 1 if kind == "grows" else -1
@@ -570,6 +553,18 @@ class Player:
                     fail("line %d: the game ended waiting for %s to change" % (number, field))
                 if time.time() > end:
                     fail("line %d: %s did not %s from %d in %.0f s" % (number, field, kind[:-1], start, seconds))
+                time.sleep(0.05)
+        elif kind == "passes":
+            field, amount = args[0], int(args[1])
+            seconds = time_limit(args, 2, 30.0)
+            start = int(self.last_trace_fields().get(field, "0"))
+            end = time.time() + seconds
+            while int(self.last_trace_fields().get(field, "0")) - start < amount:
+                if self.proc is not None and self.proc.poll() is not None:
+                    fail("line %d: the game ended waiting for %s to pass %d" % (number, field, start + amount))
+                if time.time() > end:
+                    fail("line %d: %s did not pass %d in %.0f s (at %s)" %
+                         (number, field, start + amount, seconds, self.last_trace_fields().get(field)))
                 time.sleep(0.05)
         elif kind == "holds":
             field = args[0]
@@ -584,7 +579,7 @@ class Player:
                 time.sleep(0.05)
         elif kind == "changes":
             field = args[0]
-            seconds = float(args[1]) if len(args) > 1 else 30.0
+            seconds = time_limit(args, 1, 30.0)
             start = self.last_trace_fields().get(field)
             end = time.time() + seconds
             while self.last_trace_fields().get(field) == start:
@@ -597,7 +592,7 @@ class Player:
             self.remembered[args[0]] = self.last_trace_fields().get(args[0])
         elif kind == "same":
             field = args[0]
-            seconds = float(args[1]) if len(args) > 1 else 30.0
+            seconds = time_limit(args, 1, 30.0)
             want = self.remembered.get(field)
             end = time.time() + seconds
             while self.last_trace_fields().get(field) != want:
@@ -809,7 +804,7 @@ class Player:
                       max(other.hash_lines(), default=0)))
             if steps == 0:
                 fail("line %d: game %s has played no step" % (number, other.name))
-            seconds = float(args[2]) if len(args) > 2 else 120.0
+            seconds = time_limit(args, 2, 120.0)
             end = time.time() + seconds
             while True:
                 mine, theirs = self.hash_lines(), other.hash_lines()
@@ -840,7 +835,7 @@ class Player:
         elif kind == "loud":
             if self.sound is None:
                 fail("line %d: no sound step before the start" % number)
-            seconds = float(args[0]) if args else 30.0
+            seconds = time_limit(args, 0, 30.0)
             start = os.path.getsize(self.sound) if os.path.exists(self.sound) else 0
             start -= start % 2
             end = time.time() + seconds
@@ -905,7 +900,7 @@ class Player:
             print("play_steps: the runner and %s agree on steps %d to %d" % (other.name, first, steps), flush=True)
         elif kind == "exists":
             gamedir = os.path.dirname(os.path.abspath(self.game))
-            end = time.time() + (float(args[1]) if len(args) > 1 else 0.0)
+            end = time.time() + time_limit(args, 1, 0.0)
             while not glob.glob(os.path.join(gamedir, args[0])):
                 if time.time() > end:
                     fail("line %d: no file %s in the game's folder" % (number, args[0]))
@@ -924,7 +919,7 @@ class Player:
             with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:
                 sock.sendto(" ".join(args[1:]).encode(), ("127.0.0.1", int(args[0])))
         elif kind == "quit":
-            seconds = float(args[0]) if args else 60.0
+            seconds = time_limit(args, 0, 60.0)
             expected = int(args[1]) if len(args) > 1 else 0
             # a fatal error's message box waits for its OK, as a person would give it: Return into the box
             end = time.monotonic() + seconds
@@ -1020,11 +1015,14 @@ def main():
             return SKIP
     game, steps, out = sys.argv[1:]
     os.makedirs(out, exist_ok=True)
-    folder = GameFolder(game)
+    if not os.path.isfile(game):
+        fail("no game at %s" % game)
+    work = tempfile.mkdtemp(prefix="qz_e2e_folder_")
     players = {}
     written = []
     ports = None
     try:
+        game = own_game_folder(game, work)
         player = players["a"] = Player(game, out, "a")
         player.start_display()
         with open(steps, encoding="utf-8") as f:
@@ -1038,9 +1036,14 @@ def main():
                         players[words[1]].start_display()
                     player = players[words[1]]
                 elif words[0] == "ports":
-                    # the tests that open the game's network ports take turns on the machine
+                    # the tests that open the game's network ports take turns on the machine (other test runs'
+                    # too): a long wait for the lock is said, so that it is not taken for the test's own time
                     ports = open("/tmp/qz_game_ports.lock", "a+")
+                    waited = time.monotonic()
                     fcntl.flock(ports, fcntl.LOCK_EX)
+                    waited = time.monotonic() - waited
+                    if waited > 1:
+                        print("play_steps: the ports lock was held elsewhere for %.0f s" % waited, flush=True)
                 else:
                     player.step(words, number, players, written)
     finally:
@@ -1051,9 +1054,7 @@ def main():
                 shutil.rmtree(path, ignore_errors=True)
             elif os.path.exists(path):
                 os.remove(path)
-        folder.restore_profiles()
-        folder.restore_video_state()
-        folder.remove_new_saves()
+        shutil.rmtree(work, ignore_errors=True)
         if ports is not None:
             ports.close()
     return 0
