@@ -115,7 +115,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 								   : kind == "MeshPathLookups" ? 1u
 								   : kind == "Textures"	 ? 2578u
 								   : kind == "Materials" ? 19u
-								   : kind == "UVAs"		 ? 1279u // the grass blades' at entry 119, the effects' at 120 to 123, the group digits at 847 to 856, the minimap's at 882 to 964, the icon sheet's up to 1278 (below the UV cache's 1282 slots)
+								   : kind == "UVAs"		 ? 1280u // the grass blades' at entry 119, the effects' at 120 to 123, the group digits at 847 to 856, the minimap's at 882 to 964, the icon sheet's up to 1279 (below the UV cache's 1282 slots)
 								   : kind == "Effects"	 ? 9u	// the sample effects
 								   : kind == "TextureAnimations" ? 1u // the lake's waves
 								   : kind == "Projectiles" ? 10u // arrow, spear, boulder, bolt, the catapult's three shots and ball, the spark and the skipping stone
