@@ -113,9 +113,9 @@ struct KindSlots {
 	std::vector<uint16_t> slots;
 };
 
-KindSlots				  s_KindSlots[8];
-uint32_t				  s_NextKindSlots = 0;
-std::vector<uint16_t>	  s_CandidatePairs;
+KindSlots			  s_KindSlots[8];
+uint32_t			  s_NextKindSlots = 0;
+std::vector<uint16_t> s_CandidatePairs;
 
 const std::vector<uint16_t> &SlotsOfKind( int32_t type ) {
 	const uint32_t generation = g_ObjectManager.GetListGeneration();

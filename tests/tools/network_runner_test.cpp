@@ -200,11 +200,11 @@ TEST_F( NetworkRunnerTest, EightProcessesThroughALossyRelayStartAndPlayInStep ) 
 	constexpr uint32_t count = 8;
 	// the runners' ports and the relay's: sixteen of this test's own above the ephemeral ones and apart from the
 	// other process tests'; another block when a program elsewhere on the machine holds the relay's
-	uint32_t	runnerPort = 0, relayPort = 0;
-	pid_t		relay = -1;
-	std::string relayLine;
-	const std::string relayErr = ( folder / "relay.err" ).string();
-	const auto		  stopRelay = [&relay, &relayErr]() {
+	uint32_t		   runnerPort = 0, relayPort = 0;
+	pid_t			   relay = -1;
+	std::string		   relayLine;
+	const std::string  relayErr = ( folder / "relay.err" ).string();
+	const auto		   stopRelay = [&relay, &relayErr]() {
 		kill( relay, SIGTERM );
 		waitpid( relay, nullptr, 0 );
 		std::ifstream	  in( relayErr );

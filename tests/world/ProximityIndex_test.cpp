@@ -322,9 +322,9 @@ TEST( ProximityIndex, FindNearestAmongAgreesWithTheWalk ) {
 	for ( int round = 0; round < 6; round++ ) {
 		const std::vector<uint16_t> pairs = candidates();
 		for ( int q = 0; q < 300; q++ ) {
-			const float x = q % 3 == 0 ? coarse( 40 ) : static_cast<float>( random() % 2000 ) * 0.1f;
-			const float y = q % 3 == 0 ? coarse( 40 ) : static_cast<float>( random() % 2000 ) * 0.1f;
-			const float radius = q % 2 == 0 ? 0.0f : static_cast<float>( random() % 400 ) * 0.1f;
+			const float	   x = q % 3 == 0 ? coarse( 40 ) : static_cast<float>( random() % 2000 ) * 0.1f;
+			const float	   y = q % 3 == 0 ? coarse( 40 ) : static_cast<float>( random() % 2000 ) * 0.1f;
+			const float	   radius = q % 2 == 0 ? 0.0f : static_cast<float>( random() % 400 ) * 0.1f;
 			const uint32_t walk = index.FindNearest( AcceptMarked, &marked, x, y, radius );
 			ASSERT_EQ( index.FindNearestAmong( pairs.data(), static_cast<uint32_t>( pairs.size() ), AcceptMarked, &marked, x, y, radius ),
 					   walk )
