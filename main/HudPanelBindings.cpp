@@ -312,9 +312,16 @@ bool DescribeSpell( const Player &p, int32_t id, InfoDescription &d ) {
 	d.costs[2] = GlobalSpellFields::Cost( *s );
 	SetStock( p, d );
 	SetIcons( COST_ICONS[SideRowOf( p )], d );
-	if ( GlobalSpellFields::DurationSeconds( *s ) > 0 ) {
-		d.description.AssignNarrow( Filled( TEXT_LASTS, GlobalSpellFields::DurationSeconds( *s ) ).c_str() );
+	// the type's description, then how long a cast lasts
+	std::string line;
+	Q_String	text;
+	if ( EntryText( GlobalSpellFields::DescriptionEntry( *s ), text ) ) {
+		line = text.GetNarrow();
 	}
+	if ( GlobalSpellFields::DurationSeconds( *s ) > 0 ) {
+		line += ( line.empty() ? "" : " " ) + Filled( TEXT_LASTS, GlobalSpellFields::DurationSeconds( *s ) );
+	}
+	d.description.AssignNarrow( line.c_str() );
 	return true;
 }
 

@@ -43,6 +43,7 @@ static constexpr int32_t DB_TABLE_GLOBAL_SPELLS = 128;
 // The fields of a row of table 128.
 struct GlobalSpellFields {
 	static float   ScatterRadius( const NameTwentyValueRecord &r ) { return DbFloat( r.field6 ); }
+	static int32_t DescriptionEntry( const NameTwentyValueRecord &r ) { return r.field8; } // of table 73
 	static int32_t Cost( const NameTwentyValueRecord &r ) { return r.field10; }
 	static int32_t DurationSeconds( const NameTwentyValueRecord &r ) { return r.field11; }
 	static int32_t EffectType( const NameTwentyValueRecord &r ) { return r.field13; }

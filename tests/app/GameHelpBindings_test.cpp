@@ -61,7 +61,7 @@ using GameHelpBindingsTest = SampleGameTest;
 
 // Every kind of thing the card's box describes gets its title, its costs against the local player's stock and
 // what it lacks: a tower without a barracks names the barracks, a hero its remembered level, a technique, a spell,
-// a map object and a gameplay effect their texts.
+// a battle gear, a map object and a gameplay effect their texts.
 TEST_F( GameHelpBindingsTest, TheHelpBoxDescribesEveryKindOfThing ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
 	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
@@ -99,6 +99,11 @@ TEST_F( GameHelpBindingsTest, TheHelpBoxDescribesEveryKindOfThing ) {
 	const InfoDescription rockfall = Describe( InfoSubPanel::CONTENT_SPELL, 6, 0 );
 	EXPECT_EQ( Narrow( rockfall.title ), "Rockfall" );
 	EXPECT_EQ( rockfall.costs[2], 1 );
+	EXPECT_EQ( Narrow( rockfall.description ), "Rocks rain down around the spot and bar the way. Lasts 1 s." )
+		<< "the type's own line, then its duration";
+	EXPECT_EQ( Narrow( Describe( InfoSubPanel::CONTENT_SPELL, 9, 0 ).description ),
+			   "Raises a hall at the spot that fades away as it stands." )
+		<< "no duration: while its effect lasts";
 
 	const InfoDescription bush = Describe( InfoSubPanel::CONTENT_OBJECT, 0, 0 );
 	EXPECT_EQ( Narrow( bush.title ), "Berry Bush" );
@@ -108,6 +113,7 @@ TEST_F( GameHelpBindingsTest, TheHelpBoxDescribesEveryKindOfThing ) {
 	EXPECT_EQ( Narrow( Describe( InfoSubPanel::CONTENT_GEAR, 1, 8 ).title ), "Shrine Aura" ) << "flag 8: an effect";
 	const InfoDescription gear = Describe( InfoSubPanel::CONTENT_GEAR, 1, 1 );
 	EXPECT_EQ( Narrow( gear.title ), "Valour Aura" );
+	EXPECT_EQ( Narrow( gear.description ), "An aura of valour around its bearer." );
 	EXPECT_FALSE( gear.requirement.IsEmpty() ) << "bought: its duration line";
 
 	InfoDescription none;
