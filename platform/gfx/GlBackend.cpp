@@ -1,4 +1,5 @@
 #include "platform/gfx/Backend.h"
+#include "platform/gfx/FramePacer.h"
 #include "platform/gfx/GlFunctions.h"
 #include "platform/gfx/GlProgram.h"
 #include "platform/gfx/VertexInput.h"
@@ -336,6 +337,8 @@ private:
 	std::vector<GLuint>	  pendingFramebuffers;
 	std::vector<GLuint>	  pendingTextures;
 	std::vector<uint64_t> pendingShaders; // serials of released shaders whose programs go
+
+	std::unordered_map<SDL_Window *, FramePacer> pacers; // each presented window's, held to its display's refresh
 };
 
 GlBackend::~GlBackend() {
@@ -1294,6 +1297,19 @@ void GlBackend::Draw( const DeviceState &state, const DrawCall &draw ) {
 
 /*
 ================
+DisplayRefreshRate
+
+The refresh rate of the display that holds the window, 0 when unknown.
+================
+*/
+static int DisplayRefreshRate( SDL_Window *window ) {
+	SDL_DisplayMode mode = {};
+	const int		display = SDL_GetWindowDisplayIndex( window );
+	return display >= 0 && SDL_GetCurrentDisplayMode( display, &mode ) == 0 ? mode.refresh_rate : 0;
+}
+
+/*
+================
 GlBackend::Present
 ================
 */
@@ -1323,6 +1339,8 @@ HRESULT GlBackend::Present( IDirect3DSurface9 *backBuffer, HWND target, bool vsy
 		swapInterval = interval;
 	}
 	SDL_GL_SwapWindow( into );
+	// a driver that ignores the swap interval (software GL, a virtual display) would otherwise draw as fast as it can
+	pacers[into].AfterSwap( vsync, DisplayRefreshRate( into ) );
 	if ( into != window ) {
 		SDL_GL_MakeCurrent( window, context );
 	}

@@ -76,6 +76,10 @@ Steps, one a line ('#' starts a comment):
   slow PERCENT                keeps the game stopped (SIGSTOP, SIGCONT) for PERCENT of every 50 ms until the end or
                               "slow 0": its frame rate falls far below the other games' (a slow machine)
   said TEXT                   the game's output holds the text
+  frametimes                  before start: the game writes a line of its frame times each second (QZ_FRAME_TIMES)
+  frames MAX [SECONDS]        the game's frame-time lines of the next SECONDS (3) show it drew, and at most MAX frames
+                              in any second: vertical sync holds it to the display's refresh (60 Hz on Xvfb) where
+                              the software driver does not wait for it
   write PATH TEXT             a file of the text in the game's folder (bad input a person might meet), removed at
                               the end
   folder PATH                 a folder at the path in the game's folder (where a file the game writes would go: the
@@ -101,6 +105,7 @@ import fcntl
 import fnmatch
 import glob
 import os
+import re
 import shutil
 import signal
 import socket
@@ -979,6 +984,24 @@ class Player:
             written.append(path)
         elif kind == "quick":
             self.game = self.quick_game()
+        elif kind == "frametimes":
+            self.env["QZ_FRAME_TIMES"] = "1"
+        elif kind == "frames":
+            most = int(args[0])
+            self.log.flush()
+            begin = os.path.getsize(self.log_path())
+            time.sleep(float(args[1]) if len(args) > 1 else 3.0)
+            if self.proc.poll() is not None:
+                fail("line %d: the game ended while its frames were counted" % number)
+            self.log.flush()
+            with open(self.log_path(), "rb") as f:
+                f.seek(begin)
+                counts = [int(n) for n in re.findall(rb"frame times: (\d+) frames in", f.read())]
+            if not counts or max(counts) == 0:
+                fail("line %d: the game wrote no frame-time line of a frame drawn" % number)
+            if max(counts) > most:
+                fail("line %d: the game drew up to %d frames a second, more than %d (%s)" %
+                     (number, max(counts), most, counts))
         elif kind == "said":
             text = " ".join(args)
             self.log.flush()
