@@ -4,11 +4,11 @@ its processes) and wall time of each, the costliest first.
 
     scripts/test-times.py BUILD_TREE [JOBS] [-R REGEX] [-L LABEL] [-LE LABEL] [--top N] [--cases N]
 
--R, -L and -LE select tests as ctest's options do. A gtest program's test is one test suite (or a group of its cases), run in one process; --cases N lists under
-each of them its N slowest cases by gtest's own wall times. Tests sharing a RESOURCE_LOCK take turns; RUN_SERIAL
-ones run alone at the end. The figures go to standard output as "processor wall status name" lines (each test's
-line also goes to standard error as it ends); a failed test is listed as such with the gtest cases that failed
-(its output is not kept).
+-R, -L and -LE select tests as ctest's options do. A gtest program's test is one test suite, run in one process;
+--cases N lists under each suite its N slowest cases by gtest's own wall times. Tests sharing a RESOURCE_LOCK take
+turns; RUN_SERIAL ones run alone at the end. The figures go to standard output as "processor wall status name"
+lines (each test's line also goes to standard error as it ends); a failed test is listed as such with the gtest
+cases that failed (its output is not kept).
 """
 
 import argparse
@@ -84,8 +84,8 @@ def run(name, command, props, locks, guard):
     state = "skipped" if skipped else ("passed" if code == 0 else "failed")
     cases = [(int(ms) / 1000.0, case, verdict) for verdict, case, ms in CASE_LINE.findall(output)]
     failed = [case for _, case, verdict in cases if verdict == "FAILED"]
-    result = (usage.ru_utime + usage.ru_stime, wall, state, name + ("" if not failed else " (" + ", ".join(failed) + ")"),
-              sorted(cases, reverse=True))
+    shown = name + (" (" + ", ".join(failed) + ")" if failed else "")
+    result = (usage.ru_utime + usage.ru_stime, wall, state, shown, sorted(cases, reverse=True))
     # each as it ends on standard error, the sorted list at the end
     print("%9.1f %8.1f %-7s %s" % result[:4], file=sys.stderr, flush=True)
     return result
