@@ -341,7 +341,7 @@ TEST_F( ProjectileVisualsTest, VisualKeysMakeAndLetGoOfEveryEffectOnceAndOnlyInT
 
 /* ==== saved projectiles ==== */
 
-class ProjectileSaveTest : public ProjectileVisualsTest {
+class ProjectileVisualsSaveTest : public ProjectileVisualsTest {
 protected:
 	std::vector<uint8_t> Save() {
 		const std::filesystem::path path = dir / "block.bin";
@@ -372,7 +372,7 @@ protected:
 	static constexpr size_t NESTED = FLAG + 1 + 4;
 };
 
-TEST_F( ProjectileSaveTest, TheBlockHasItsSizesAndEveryStoredFieldComesBack ) {
+TEST_F( ProjectileVisualsSaveTest, TheBlockHasItsSizesAndEveryStoredFieldComesBack ) {
 	system.SetGravity( -7.5f );
 	EXPECT_EQ( Save().size(), 16u );
 	const int32_t id = Lob( FLAT );
@@ -449,7 +449,7 @@ TEST_F( ProjectileSaveTest, TheBlockHasItsSizesAndEveryStoredFieldComesBack ) {
 	EXPECT_EQ( system.GetFreeRecordCount(), Q_ProjectileSystem::NUM_RECORDS );
 }
 
-TEST_F( ProjectileSaveTest, ABadBlockFailsAtOnceAndKeepsNothing ) {
+TEST_F( ProjectileVisualsSaveTest, ABadBlockFailsAtOnceAndKeepsNothing ) {
 	Q_ProjectileVisualKey glow;
 	glow.kind = 1;
 	glow.id = 1;

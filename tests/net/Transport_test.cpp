@@ -1696,7 +1696,7 @@ struct MeshResult {
 	uint64_t delivered;
 };
 
-class MeshTest : public TransportTest {
+class TransportMeshTest : public TransportTest {
 protected:
 	void RunMesh( uint32_t hosts, uint32_t perDirection, bool partition ) {
 		winsock::VirtualFaults f;
@@ -1888,11 +1888,11 @@ INSTANTIATE_TEST_SUITE_P( Impairments, StreamTest,
 						  ::testing::Values( StreamCase{ "loss", 0.1f, 0.0f, 0.0f }, StreamCase{ "reorder", 0.0f, 0.0f, 0.1f },
 											 StreamCase{ "loss, duplication and reorder", 0.1f, 0.05f, 0.1f } ) );
 
-TEST_F( MeshTest, TwoManagersLoseNothingUnderFaults ) {
+TEST_F( TransportMeshTest, TwoManagersLoseNothingUnderFaults ) {
 	RunMesh( 2, 3000, false );
 }
 
-TEST_F( MeshTest, EightManagersInAFullMeshSurviveAPartition ) {
+TEST_F( TransportMeshTest, EightManagersInAFullMeshSurviveAPartition ) {
 	RunMesh( 8, 2000, true );
 }
 
