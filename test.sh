@@ -44,7 +44,12 @@ stage "build $preset"
 cmake --preset "$preset" "${e2e[@]}" >/dev/null
 cmake --build --preset "$preset"
 stage ctest
-ctest --preset "$preset" -j "$(nproc)" "$@"
+# The gtest suites each hold one of the processors' slots (resource "cpus"); the play tests hold none, as their games
+# mostly wait on real time: four lanes and the network ones' turn run beside as many suites as there are processors.
+cpus=$(nproc)
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "slots": %d}]}]}\n' "$cpus" \
+  >"build/$preset/cpus.json"
+ctest --preset "$preset" -j "$((cpus + 5))" --resource-spec-file "build/$preset/cpus.json" "$@"
 # CI also runs each test executable whole, in one shuffled order (a fixed seed, printed; QZ_SHUFFLE_SEED picks
 # another): a test that leans on state an earlier one left, or on the order, fails there. The computer's headless
 # games (ai_game_tests) take part. Left to ctest: the runner and mission comparisons (tools_tests: run whole, all its

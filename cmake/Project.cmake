@@ -68,10 +68,12 @@ function(qz_test name)
   target_link_libraries(${name} PRIVATE qz_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_dependencies(${name} test_sample_data)
   target_compile_options(${name} PRIVATE ${QZ_TEST_COMPILE_OPTIONS})
-  # one ctest test per test suite, listed from the program at test time (cmake/GTestSuites.cmake)
+  # one ctest test per test suite, listed from the program at test time (cmake/GTestSuites.cmake); each holds a
+  # processor of ctest's resource "cpus" (test.sh gives ctest one slot per processor), so more jobs than processors
+  # let the play tests, which mostly wait on the game's real time, run beside as many suites as there are processors
   include(${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake)
   qz_gtest_suites(${name} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy" ENVIRONMENT_MODIFICATION "LP_NUM_THREADS=set:0"
-                  DISCOVERY_TIMEOUT 60)
+                                     RESOURCE_GROUPS "cpus:1" DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # qz_script_host(<target>)
