@@ -162,8 +162,19 @@ PlacementSearch::~PlacementSearch() {
 bool PlacementSearch::IsCellBlocked( uint32_t index ) const { return index < blockedCells.GetSize() && blockedCells.GetBit( index ); }
 
 // The footprint of the last ComputeFootprint.
+// Q_OrientedBox::CornersContainPoint2D's test with the edges' differences taken once per footprint.
 bool PlacementSearch::IsCellCentreInFootprint( float x, float y ) const {
-	return footprintHasGround && Q_OrientedBox::CornersContainPoint2D( footprintCorners, x, y, CELL_TOLERANCE );
+	if ( !footprintHasGround ) {
+		return false;
+	}
+	for ( int i = 0; i < 4; i++ ) {
+		const Q_Vector &s = footprintCorners[i];
+		const float		v = footprintEdges[i][0] * ( y - s.y ) - footprintEdges[i][1] * ( x - s.x );
+		if ( v < -CELL_TOLERANCE ) {
+			return false;
+		}
+	}
+	return true;
 }
 
 void PlacementSearch::Query( int32_t index, ProximityCallback callback, const float rect[4] ) {
@@ -187,6 +198,10 @@ bool PlacementSearch::ComputeFootprint( const PlacementRequest &request, float &
 	footprint = request.footprint;
 	footprint.Transform( m );
 	footprintHasGround = footprint.GetGroundCorners2D( footprintCorners, false );
+	for ( int i = 0; i < 4; i++ ) {
+		footprintEdges[i][0] = footprintCorners[( i + 1 ) % 4].x - footprintCorners[i].x;
+		footprintEdges[i][1] = footprintCorners[( i + 1 ) % 4].y - footprintCorners[i].y;
+	}
 
 	Q_Vector c[4];
 	footprint.GetExpandedCorners( c[0], c[1], c[2], c[3], 0.0f );

@@ -168,6 +168,7 @@ public:
 	Q_OrientedBox	  footprint;
 	Q_Vector		  footprintCorners[4]; // the footprint's ground corners, when footprintHasGround
 	bool			  footprintHasGround = false;
+	float			  footprintEdges[4][2]; // per corner: the next corner less it, in x and y
 	int32_t			  mapSide;
 	Q_BitArray		  blockedCells;
 	PlacementFallback landFallback;
