@@ -1,5 +1,6 @@
 #include "buildings/PlacementSearch.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/Q_Matrix.h"
@@ -222,6 +223,28 @@ bool PlacementSearch::ComputeFootprint( const PlacementRequest &request, float &
 
 /*
 ================
+MemoCellRules
+
+TestCellRules, kept per cell while a FindPlacement of the same corrupted-land need runs.
+================
+*/
+static cellRule_t MemoCellRules( PlacementSearch &search, int32_t column, int32_t row, float wx, float wy, const PlacementRequest &request ) {
+	if ( search.ruleMemoCorrupted != ( request.needsCorruptedLand ? 1 : 0 ) || column < 0 || row < 0 || column >= search.ruleMemoColumns ||
+		 row >= search.ruleMemoRows ) {
+		return TestCellRules( column, row, wx, wy, request );
+	}
+	const size_t cell = static_cast<size_t>( row ) * static_cast<size_t>( search.ruleMemoColumns ) + static_cast<size_t>( column );
+	if ( search.ruleMemoStamps[cell] == search.ruleMemoStamp ) {
+		return static_cast<cellRule_t>( search.ruleMemo[cell] );
+	}
+	const cellRule_t r = TestCellRules( column, row, wx, wy, request );
+	search.ruleMemoStamps[cell] = search.ruleMemoStamp;
+	search.ruleMemo[cell] = static_cast<uint8_t>( r );
+	return r;
+}
+
+/*
+================
 PlacementSearch::CheckPlacement
 ================
 */
@@ -276,7 +299,7 @@ bool PlacementSearch::CheckPlacement( const PlacementRequest &request ) {
 			if ( !IsCellCentreInFootprint( wx, wy ) ) {
 				continue;
 			}
-			const cellRule_t r = TestCellRules( j, i, wx, wy, request );
+			const cellRule_t r = MemoCellRules( *this, j, i, wx, wy, request );
 			if ( r == CELL_BLOCKED ) {
 				failed = 1;
 				return false;
@@ -622,6 +645,7 @@ bool PlacementSearch::FindPlacement( Q_Vector &position, float &angle, const Pla
 		proximityFallback.angle = 0.0f;
 	}
 	stopAtFallback = request.stopAtFallback;
+	BeginRuleMemo( request );
 
 	bool found = false;
 	if ( request.siteObjectType == -1 ) {
@@ -649,7 +673,50 @@ bool PlacementSearch::FindPlacement( Q_Vector &position, float &angle, const Pla
 	}
 	landFallback.enabled = 0;
 	proximityFallback.enabled = 0;
+	EndRuleMemo();
 	return found;
+}
+
+/*
+================
+PlacementSearch::BeginRuleMemo
+
+A new stamp for the outermost search's cell rules (the memo sized to the terrain's cells on first use, cleared
+when the stamps wrap).
+================
+*/
+void PlacementSearch::BeginRuleMemo( const PlacementRequest &request ) {
+	if ( ruleMemoDepth++ > 0 ) {
+		return;
+	}
+	PlacementTerrain t;
+	GetTerrain( t );
+	const float columns = t.width * t.cellsPerUnit + 1.0f;
+	const float rows = t.depth * t.cellsPerUnit + 1.0f;
+	if ( !( columns >= 1.0f && columns <= 8192.0f && rows >= 1.0f && rows <= 8192.0f ) ) {
+		ruleMemoCorrupted = -1;
+		return;
+	}
+	const int32_t c = static_cast<int32_t>( columns );
+	const int32_t r = static_cast<int32_t>( rows );
+	if ( c != ruleMemoColumns || r != ruleMemoRows ) {
+		ruleMemoColumns = c;
+		ruleMemoRows = r;
+		ruleMemo.assign( static_cast<size_t>( c ) * static_cast<size_t>( r ), 0 );
+		ruleMemoStamps.assign( ruleMemo.size(), 0 );
+		ruleMemoStamp = 0;
+	}
+	if ( ++ruleMemoStamp == 0 ) {
+		std::fill( ruleMemoStamps.begin(), ruleMemoStamps.end(), uint16_t( 0 ) );
+		ruleMemoStamp = 1;
+	}
+	ruleMemoCorrupted = request.needsCorruptedLand ? 1 : 0;
+}
+
+void PlacementSearch::EndRuleMemo() {
+	if ( ruleMemoDepth > 0 && --ruleMemoDepth == 0 ) {
+		ruleMemoCorrupted = -1;
+	}
 }
 
 bool PlacementSearch::SearchCircles( Q_Vector &position, float &angle, const PlacementRequest &request, float maxRadius,
