@@ -35,7 +35,10 @@ if [[ "${CI:-}" == "true" ]]; then
   stage play.sh
   rm -f build/release/play-screen.png
   # The benchmarks are built in the release tree only (the ci preset leaves them out): warnings as errors there.
-  cmake --preset release -DQZ_WERROR=ON >/dev/null
+  # CI's release tree carries no debug information (more than a quarter of its compile time; profiles are made
+  # in a developer's tree).
+  cmake --preset release -DQZ_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" >/dev/null
   env -u DISPLAY -u WAYLAND_DISPLAY ./play.sh
   [[ -s build/release/play-screen.png ]] || { echo "test.sh: ./play.sh left no capture" >&2; exit 1; }
   e2e=(-DQZ_E2E_GAME="$PWD/build/release/main/Stormvale")
