@@ -54,14 +54,12 @@ printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "s
   >"build/$preset/cpus.json"
 ctest --preset "$preset" -j "$((cpus + 5))" --resource-spec-file "build/$preset/cpus.json" "$@"
 # CI also runs each test executable whole, in one shuffled order (a fixed seed, printed; QZ_SHUFFLE_SEED picks
-# another): a test that leans on state an earlier one left, or on the order, fails there. The computer's headless
-# games (ai_game_tests) take part. Left to ctest: the runner and mission comparisons (tools_tests: run whole, all its
-# tests passed once and the leak checker's tracer then crashed at the program's exit), the menus' (menus_tests: the
-# two-process LAN test's host once stayed on the title after the LAN browser's and the lobby's tests) and app_tests
-# (seed 2's order once aborted in the replay option's test, the HUD panels not built).
+# another): a test that leans on state an earlier one left, or on the order, fails there. Every executable takes
+# part, the computer's headless games, the runner and mission comparisons, the menus' and the program's tests too;
+# QZ_WHOLE_TESTS_SKIP names any to leave to ctest.
 if [[ "${CI:-}" == "true" ]]; then
   stage whole-tests
-  QZ_WHOLE_TESTS_SKIP="${QZ_WHOLE_TESTS_SKIP-tools_tests menus_tests app_tests}" \
+  QZ_WHOLE_TESTS_SKIP="${QZ_WHOLE_TESTS_SKIP-}" \
     scripts/whole-tests.sh "build/$preset" "${QZ_SHUFFLE_SEED:-1}" "$(nproc)"
 fi
 # CI also compares the runner's hash lines: 3000 release steps (g++), the same in a clang build (the fuzz targets'

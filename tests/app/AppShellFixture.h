@@ -6,6 +6,7 @@
 // device, and a log of the start-up and shutdown steps.
 
 #include <cfenv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "app/WinMain.h"
 #include "base/Q_File.h"
 #include "base/Q_PathString.h"
+#include "hud/ScreenFader.h"
 #include "main/AppBindings.h"
 #include "platform/gfx/Direct3D.h"
 #include "platform/win/CommandLine.h"
@@ -76,6 +78,8 @@ protected:
 		g_GameSetup.Reset();
 		std::memset( g_GameSetup.networkAddress, 0, sizeof( g_GameSetup.networkAddress ) );
 		g_GameClock.Clear();
+		// nor a fade: one left running at a clock this run never reaches would hold every wait on the fader
+		g_ScreenFader.Reset();
 		g_ReplayFile.Finish();
 		g_MainFrame.Reset();
 		g_ApplicationObject.Reset();
@@ -224,30 +228,36 @@ protected:
 		return steps;
 	}
 
-	// After start-up with a level: the level's 8 start positions offered, the window activated and frames run up to
-	// the running local game. `eachFrame` runs after every frame (while the loader thread builds the game).
-	static void EnterLocalGame( const std::function<void()> &eachFrame = {} ) {
-		g_GameInitServices.countStartPositions = [] { return 8; };
-		OnActivateApp( true );
-		for ( int i = 0; i < 200000 && g_ApplicationObject.GetState() != APP_STATE_LOCAL_GAME; i++ ) {
+	// Frames until the condition holds, `eachFrame` after each; false when it does not within two minutes. The bound
+	// is real time, not a count of frames: the loader thread builds a game meanwhile, and on a loaded machine the
+	// main thread's frames outrun it by any number.
+	static bool DispatchUntil( const std::function<bool()> &condition, const std::function<void()> &eachFrame = {} ) {
+		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
+		while ( !condition() ) {
+			if ( std::chrono::steady_clock::now() > end ) {
+				return condition();
+			}
 			g_MainFrame.Dispatch();
 			if ( eachFrame ) {
 				eachFrame();
 			}
 			std::this_thread::yield();
 		}
+		return true;
+	}
+
+	// After start-up with a level: the level's 8 start positions offered, the window activated and frames run up to
+	// the running local game. `eachFrame` runs after every frame (while the loader thread builds the game).
+	static void EnterLocalGame( const std::function<void()> &eachFrame = {} ) {
+		g_GameInitServices.countStartPositions = [] { return 8; };
+		OnActivateApp( true );
+		DispatchUntil( [] { return g_ApplicationObject.GetState() == APP_STATE_LOCAL_GAME; }, eachFrame );
 		ASSERT_EQ( g_ApplicationObject.GetState(), APP_STATE_LOCAL_GAME );
 	}
 
 	// Runs frames until the state is reached; false when it is not within the bound.
-	static bool RunUntilState( int32_t state, int maxFrames = 20000 ) {
-		for ( int i = 0; i < maxFrames; i++ ) {
-			if ( g_ApplicationObject.GetState() == state ) {
-				return true;
-			}
-			g_MainFrame.Dispatch();
-		}
-		return g_ApplicationObject.GetState() == state;
+	static bool RunUntilState( int32_t state ) {
+		return DispatchUntil( [state] { return g_ApplicationObject.GetState() == state; } );
 	}
 };
 

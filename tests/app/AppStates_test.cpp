@@ -14,18 +14,6 @@
 
 namespace {
 
-// Runs frames until the state is reached, letting the loader thread run.
-bool WaitForState( int32_t state ) {
-	for ( int i = 0; i < 200000; i++ ) {
-		if ( g_ApplicationObject.GetState() == state ) {
-			return true;
-		}
-		g_MainFrame.Dispatch();
-		std::this_thread::yield();
-	}
-	return false;
-}
-
 std::vector<std::string> g_Drawn;
 std::vector<std::string> g_Saved;
 
@@ -68,20 +56,18 @@ protected:
 		OnActivateApp( true );
 	}
 
+	// Runs frames until the state is reached, letting the loader thread run.
+	static bool WaitForState( int32_t state ) { return RunUntilState( state ); }
+
 	// The states the frames pass through until the state is reached.
 	bool Trace( int32_t state ) {
-		for ( int i = 0; i < 200000; i++ ) {
+		return DispatchUntil( [this, state] {
 			const int32_t now = g_ApplicationObject.GetState();
 			if ( states.empty() || states.back() != now ) {
 				states.push_back( now );
 			}
-			if ( now == state ) {
-				return true;
-			}
-			g_MainFrame.Dispatch();
-			std::this_thread::yield();
-		}
-		return false;
+			return now == state;
+		} );
 	}
 };
 
@@ -124,9 +110,7 @@ TEST_F( AppStatesTest, MapOptionStartsAGameAgainstOneComputerPlayer ) {
 
 	// the first world frame appears only after the first simulation step
 	g_Drawn.clear();
-	for ( int i = 0; i < 100000 && g_FirstStepPending != 0; i++ ) {
-		g_MainFrame.Dispatch();
-	}
+	DispatchUntil( [] { return g_FirstStepPending == 0; } );
 	ASSERT_EQ( g_FirstStepPending, 0 );
 	ASSERT_FALSE( g_Drawn.empty() );
 	EXPECT_EQ( g_Drawn.front(), "game world" );

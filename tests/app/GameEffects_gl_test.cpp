@@ -15,6 +15,7 @@ TEST_F( GameEffectsGlTest, ThePlacedTorchShowsItsFireByNight ) {
 	const Q_Vector torch = placed[0].position;
 	const Q_Vector target( torch.x, torch.y, torch.z + 0.5f, 0.0f );
 	Watch( AFTER_FADER );
+	UseFrameClock();
 	ViewFrom( Q_Vector( torch.x, torch.y - 5.0f, torch.z + 2.5f, 0.0f ), target );
 
 	// by night the torch plays its night type; its fire rises from the torch's place

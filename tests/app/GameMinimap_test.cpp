@@ -86,8 +86,10 @@ TEST_F( GameMinimapTest, ClicksMoveTheCameraAndTheSelectionAndAHitPingsOnce ) {
 	win::PostMessage( window, win::WM_MOUSEMOVE, 0, win::MAKELPARAM( x, y ) );
 	win::PostMessage( window, win::WM_LBUTTONDOWN, 1, win::MAKELPARAM( x, y ) );
 	win::PostMessage( window, win::WM_LBUTTONUP, 0, win::MAKELPARAM( x, y ) );
-	// the click is taken at once; the camera may follow a little later on a loaded machine
-	for ( int i = 0; i < 200 || ( i < 20000 && std::fabs( g_GameCamera.GetTargetX() - wx ) > 20.0f ); i++ ) {
+	// the click is taken at once; the camera may follow a little later on a loaded machine, and a build without
+	// sanitizers pumps any count of messages before then: up to a minute of real time
+	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 60 );
+	for ( int i = 0; i < 200 || ( std::chrono::steady_clock::now() < end && std::fabs( g_GameCamera.GetTargetX() - wx ) > 20.0f ); i++ ) {
 		MessagePump();
 		std::this_thread::yield();
 	}

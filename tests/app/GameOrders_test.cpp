@@ -26,6 +26,7 @@
 #include "orders/OrderTypes.h"
 #include "pathing/PathManager.h"
 #include "orders/UnitState.h"
+#include "platform/win/Clock.h"
 #include "platform/win/Message.h"
 #include "render/device/Q_Rasterizer.h"
 #include "terrain/Q_Terrain.h"
@@ -64,10 +65,24 @@ uint32_t CountBuildings( int32_t player, int32_t type, bool completeOnly ) {
 
 class GameOrdersTest : public SampleGameTest {
 protected:
+	// The running game on a virtual clock from where the real clock stands, moved 16 ms a frame and 400 ms before a
+	// click: the frames step the game as many times however long a loaded machine takes to draw them (on the real
+	// clock the fight the worker is sent into went on for as long as a slow frame's click took, the worker's
+	// attack order was over before it was looked at).
+	void StartGame() {
+		SampleGameTest::StartGame();
+		int64_t realNow = 0;
+		win::QueryPerformanceCounter( &realNow );
+		win::UseVirtualClock( realNow );
+	}
+	void TearDown() override {
+		SampleGameTest::TearDown();
+		win::UseRealClock();
+	}
 	static void Frames( uint32_t count ) {
 		for ( uint32_t i = 0; i < count; i++ ) {
+			win::AdvanceVirtualClock( 16 * 1000000ll );
 			g_MainFrame.Dispatch();
-			std::this_thread::sleep_for( std::chrono::milliseconds( 2 ) );
 		}
 	}
 	static void Post( win::UINT message, int32_t x, int32_t y ) {
@@ -79,7 +94,7 @@ protected:
 		}
 	}
 	static void Click( win::UINT down, win::UINT up, int32_t x, int32_t y ) {
-		std::this_thread::sleep_for( std::chrono::milliseconds( 400 ) ); // never a double click
+		win::AdvanceVirtualClock( 400 * 1000000ll ); // never a double click
 		Post( win::WM_MOUSEMOVE, x, y );
 		Post( down, x, y );
 		Post( up, x, y );

@@ -338,8 +338,11 @@ TEST_F( GamePresentationTest, AUnitGoingIntoATowerFadesOutAtTheDoor ) {
 	ASSERT_TRUE( RunFrames( 3 ) );
 	EXPECT_LE( archer->modelAlpha, fading ) << "it only grows fainter";
 
-	// the second's 59 frames, and some to spare
-	for ( int i = 0; i < 90 && s_Counts.limbo != 0; i++ ) {
+	// the second's 59 frames and more: the render time moves on between the steps, which come on the game timer's
+	// real time (an unsanitised build runs 90 frames in a quarter of a second, before the fade's second has passed
+	// in the game)
+	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 60 );
+	while ( s_Counts.limbo != 0 && std::chrono::steady_clock::now() < end ) {
 		ASSERT_TRUE( RunFrames( 1 ) );
 	}
 	EXPECT_EQ( s_Counts.limbo, 0u ) << "the fade ends";

@@ -13,6 +13,7 @@
 #include "SampleGameFixture.h"
 #include "ScreenshotFrame.h"
 #include "platform/gfx/Device.h"
+#include "platform/win/Clock.h"
 #include "platform/win/WindowSdl.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
@@ -49,6 +50,24 @@ protected:
 	void TearDown() override {
 		SampleGameTest::TearDown();
 		setenv( "SDL_VIDEODRIVER", "dummy", 1 );
+		if ( frameClock ) {
+			win::UseRealClock();
+			frameClock = false;
+		}
+	}
+
+	// The frame clock's step.
+	static constexpr int64_t FRAME_MS = 16;
+
+	// From now on the game runs on a virtual clock that moves FRAME_MS a frame (RunFor and Capture advance it), from
+	// where the real clock stands: what a frame shows then follows from the count of frames before it, not from how
+	// fast a loaded machine draws them (a software-drawn frame may take a good part of a second there, and the
+	// effects emit by the frame).
+	static void UseFrameClock() {
+		int64_t now = 0;
+		win::QueryPerformanceCounter( &now );
+		win::UseVirtualClock( now );
+		frameClock = true;
 	}
 
 	// The game's services as they were when Watch was called; a test's own hooks call on through them.
@@ -111,8 +130,7 @@ protected:
 		capture = true;
 		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
 		while ( captured == before && std::chrono::steady_clock::now() < end ) {
-			g_MainFrame.Dispatch();
-			std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
+			NextFrame();
 		}
 		return captured != before && shot.width != 0;
 	}
@@ -125,16 +143,31 @@ protected:
 		}
 	}
 
-	// Frames of the running game for a while of real time (the effects run on the frame clock).
+	// Frames of the running game for a while of real time (the effects run on the frame clock), of the frame clock's
+	// time after UseFrameClock.
 	static void RunFor( uint32_t milliseconds ) {
+		if ( frameClock ) {
+			for ( int64_t frames = milliseconds / FRAME_MS; frames > 0; frames-- ) {
+				NextFrame();
+			}
+			return;
+		}
 		const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds( milliseconds );
 		while ( std::chrono::steady_clock::now() < end ) {
-			g_MainFrame.Dispatch();
-			std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
+			NextFrame();
 		}
 	}
 
 private:
+	static void NextFrame() {
+		if ( frameClock ) {
+			win::AdvanceVirtualClock( FRAME_MS * 1000000 );
+			g_MainFrame.Dispatch();
+			return;
+		}
+		g_MainFrame.Dispatch();
+		std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
+	}
 	static void ReadBackWhenAsked() {
 		if ( capture && ReadScreenshotFrame( "GlPixels.tga", shot ) ) {
 			captured++;
@@ -145,6 +178,7 @@ private:
 	static inline bool	   capture = false;
 	static inline bool	   afterFader = false;
 	static inline uint32_t captured = 0;
+	static inline bool	   frameClock = false;
 	static inline Q_Vector viewEye, viewTarget;
 };
 

@@ -134,6 +134,12 @@ protected:
 		MapCatalogue::Clear();
 		g_MenuManager.ClearActions();
 		g_MenuManager.Reset();
+		// an accepted join's fade to the room is left running at a clock no later program reaches (a program started
+		// next would wait behind it on its title), and the browser left connecting and joined
+		g_ScreenFader.Reset();
+		g_LanGameBrowser.SetConnecting( false );
+		g_LanGameBrowser.SetJoined( false );
+		g_LanGameBrowser.SetSelectedAddress( Q_String() );
 		SessionTest::TearDown();
 		std::fesetenv( &keptFloatingPoint );
 	}

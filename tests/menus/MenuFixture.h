@@ -4,9 +4,11 @@
 // The menu manager on the recording device's window stack (320 x 240), with plain windows for the screens a
 // test gives the states and a tick count of its own.
 
+#include <cstring>
 #include <string>
 
 #include "WindowFixtures.h"
+#include "app/GameSetup.h"
 #include "app/MainFrame.h"
 #include "hud/GameInterface.h"
 #include "hud/ScreenFader.h"
@@ -27,6 +29,9 @@ protected:
 		g_ScreenFader.Reset();
 		g_ShowIntro = 1;
 		ticks = 1000;
+		// a new set-up, with no level, script or join address an earlier test chose (a script name keeps the
+		// profile's playlist from starting)
+		ResetGameSetup();
 	}
 	void TearDown() override {
 		WindowManager::RemoveAllWindows();
@@ -38,7 +43,13 @@ protected:
 		g_MenuServices = MenuServices();
 		g_ScreenFader.Reset();
 		g_ShowIntro = 1;
+		ResetGameSetup();
 		WindowStackTest::TearDown();
+	}
+
+	static void ResetGameSetup() {
+		g_GameSetup.Reset();
+		std::memset( g_GameSetup.networkAddress, 0, sizeof( g_GameSetup.networkAddress ) );
 	}
 
 	// A full-screen window as the state's screen; its log names it by the state.

@@ -121,7 +121,8 @@ protected:
 		return "fail: " + what + " (menu state " + std::to_string( g_MenuManager.GetState() ) + ", app " +
 			   std::to_string( g_ApplicationObject.GetState() ) + ", players " + std::to_string( g_NetworkSession.CountPlayers() ) +
 			   ", start turn " + std::to_string( g_GameSetup.startTurnCount ) + ", step " +
-			   std::to_string( g_TurnController.GetTurnNumber() ) + ") trail" + trail + "\n";
+			   std::to_string( g_TurnController.GetTurnNumber() ) + ", fader " + ( g_ScreenFader.IsActive() ? "on" : "off" ) +
+			   ", menu actions " + ( g_MenuManager.HasPendingActions() ? "pending" : "none" ) + ") trail" + trail + "\n";
 	}
 
 	// The staging room: the joiner's Ready comes through the session, then the host's Start.
