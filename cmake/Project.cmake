@@ -74,6 +74,36 @@ function(qz_test name)
                        DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# qz_test_batch(<test> <sources...>)
+# Files of a test program kept out of its unity batches (a file-local name of theirs collides with a file's there)
+# that collide with none of each other: in a unity build they compile as one batch of their own, else each alone.
+function(qz_test_batch name)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  get_target_property(unity ${name} UNITY_BUILD)
+  if(NOT unity)
+    return()
+  endif()
+  get_property(count TARGET ${name} PROPERTY QZ_TEST_BATCHES)
+  if(NOT count)
+    set(count 0)
+  endif()
+  set(batch ${CMAKE_CURRENT_BINARY_DIR}/${name}_batch_${count}.cxx)
+  set(content "")
+  foreach(src IN LISTS ARGN)
+    get_filename_component(path ${src} ABSOLUTE)
+    string(APPEND content "#include \"${path}\"\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
+  set_source_files_properties(${ARGN} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${name} PRIVATE ${batch})
+  # g++ warns of a test's fixture in an anonymous namespace as if a header held it (-Wsubobject-linkage): in the batch
+  # each is still one file's
+  set_source_files_properties(${batch} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON
+                                                  COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  math(EXPR count "${count} + 1")
+  set_property(TARGET ${name} PROPERTY QZ_TEST_BATCHES ${count})
+endfunction()
+
 # qz_script_host(<target>)
 # A program that loads mission scripts: it exports its symbols to them and carries every member of the script
 # library, called by the scripts alone.
