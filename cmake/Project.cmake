@@ -54,6 +54,28 @@ endfunction()
 # The source root for tests, in a generated header: a -D with the path would defeat ccache across clones.
 configure_file(${PROJECT_SOURCE_DIR}/cmake/SourceDir.h.in ${PROJECT_BINARY_DIR}/generated/qz/SourceDir.h @ONLY)
 
+# The test programs' precompiled header (g++): GoogleTest and the standard headers the tests include most, built once
+# with the test programs' flags and used by every one of them. A TU that cannot use it fails (-Winvalid-pch, -Werror).
+set(QZ_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <atomic> <cfenv> <chrono> <cmath> <cstdint> <cstdio> <cstdlib>
+    <cstring> <filesystem> <fstream> <functional> <iterator> <limits> <map> <memory> <random> <set> <sstream> <string>
+    <thread> <utility> <vector>)
+option(QZ_TEST_PCH "Compile the test programs with one shared precompiled header (g++ only)" ON)
+function(qz_test_pch_target out)
+  if(NOT QZ_TEST_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  if(NOT TARGET qz_test_pch)
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/qz_test_pch.cpp CONTENT "")
+    add_library(qz_test_pch OBJECT ${PROJECT_BINARY_DIR}/generated/qz_test_pch.cpp)
+    target_include_directories(qz_test_pch PRIVATE ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(qz_test_pch PRIVATE qz_options GTest::gtest)
+    target_compile_options(qz_test_pch PRIVATE ${QZ_TEST_COMPILE_OPTIONS})
+    target_precompile_headers(qz_test_pch PRIVATE ${QZ_TEST_PCH_HEADERS})
+  endif()
+  set(${out} qz_test_pch PARENT_SCOPE)
+endfunction()
+
 # qz_test(<name> [DEPS <libs...>])
 # One GoogleTest executable from every .cpp in the calling test folder.
 function(qz_test name)
@@ -68,6 +90,10 @@ function(qz_test name)
   target_link_libraries(${name} PRIVATE qz_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_dependencies(${name} test_sample_data)
   target_compile_options(${name} PRIVATE ${QZ_TEST_COMPILE_OPTIONS})
+  qz_test_pch_target(pch)
+  if(pch)
+    target_precompile_headers(${name} REUSE_FROM ${pch})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy"
                                   ENVIRONMENT_MODIFICATION "LP_NUM_THREADS=set:0"
