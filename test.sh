@@ -27,6 +27,9 @@ scripts/format.sh --check --all
 preset=test
 [[ "${CI:-}" == "true" ]] && preset=ci
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=true
+# The test programs' precompiled header: ccache caches it, and the compiles that use it, only with these.
+[[ "${CCACHE_SLOPPINESS:-}" == *pch_defines* ]] ||
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros,include_file_mtime,include_file_ctime"
 # CI's play tests drive the optimised game (the runner comparison below builds that tree too).
 e2e=()
 if [[ "${CI:-}" == "true" ]]; then

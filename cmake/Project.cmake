@@ -54,6 +54,28 @@ endfunction()
 # The source root for tests, in a generated header: a -D with the path would defeat ccache across clones.
 configure_file(${PROJECT_SOURCE_DIR}/cmake/SourceDir.h.in ${PROJECT_BINARY_DIR}/generated/qz/SourceDir.h @ONLY)
 
+# The test programs' precompiled header (g++): GoogleTest and the standard headers the tests include most, built once
+# with the test programs' flags and used by every one of them. A TU that cannot use it fails (-Winvalid-pch, -Werror).
+set(QZ_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <atomic> <cfenv> <chrono> <cmath> <cstdint> <cstdio> <cstdlib>
+    <cstring> <filesystem> <fstream> <functional> <iterator> <limits> <map> <memory> <random> <set> <sstream> <string>
+    <thread> <utility> <vector>)
+option(QZ_TEST_PCH "Compile the test programs with one shared precompiled header (g++ only)" ON)
+function(qz_test_pch_target out)
+  if(NOT QZ_TEST_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  if(NOT TARGET qz_test_pch)
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/qz_test_pch.cpp CONTENT "")
+    add_library(qz_test_pch OBJECT ${PROJECT_BINARY_DIR}/generated/qz_test_pch.cpp)
+    target_include_directories(qz_test_pch PRIVATE ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(qz_test_pch PRIVATE qz_options GTest::gtest)
+    target_compile_options(qz_test_pch PRIVATE ${QZ_TEST_COMPILE_OPTIONS})
+    target_precompile_headers(qz_test_pch PRIVATE ${QZ_TEST_PCH_HEADERS})
+  endif()
+  set(${out} qz_test_pch PARENT_SCOPE)
+endfunction()
+
 # qz_test(<name> [DEPS <libs...>])
 # One GoogleTest executable from every .cpp in the calling test folder.
 function(qz_test name)
@@ -68,12 +90,46 @@ function(qz_test name)
   target_link_libraries(${name} PRIVATE qz_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_dependencies(${name} test_sample_data)
   target_compile_options(${name} PRIVATE ${QZ_TEST_COMPILE_OPTIONS})
+  qz_test_pch_target(pch)
+  if(pch)
+    target_precompile_headers(${name} REUSE_FROM ${pch})
+  endif()
   # one ctest test per test suite, listed from the program at test time (cmake/GTestSuites.cmake); each holds a
   # processor of ctest's resource "cpus" (test.sh gives ctest one slot per processor), so more jobs than processors
   # let the play tests, which mostly wait on the game's real time, run beside as many suites as there are processors
   include(${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake)
   qz_gtest_suites(${name} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy" ENVIRONMENT_MODIFICATION "LP_NUM_THREADS=set:0"
                                      RESOURCE_GROUPS "cpus:1" DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# qz_test_batch(<test> <sources...>)
+# Files of a test program kept out of its unity batches (a file-local name of theirs collides with a file's there)
+# that collide with none of each other: in a unity build they compile as one batch of their own, else each alone.
+function(qz_test_batch name)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  get_target_property(unity ${name} UNITY_BUILD)
+  if(NOT unity)
+    return()
+  endif()
+  get_property(count TARGET ${name} PROPERTY QZ_TEST_BATCHES)
+  if(NOT count)
+    set(count 0)
+  endif()
+  set(batch ${CMAKE_CURRENT_BINARY_DIR}/${name}_batch_${count}.cxx)
+  set(content "")
+  foreach(src IN LISTS ARGN)
+    get_filename_component(path ${src} ABSOLUTE)
+    string(APPEND content "#include \"${path}\"\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
+  set_source_files_properties(${ARGN} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${name} PRIVATE ${batch})
+  # g++ warns of a test's fixture in an anonymous namespace as if a header held it (-Wsubobject-linkage): in the batch
+  # each is still one file's
+  set_source_files_properties(${batch} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON
+                                                  COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  math(EXPR count "${count} + 1")
+  set_property(TARGET ${name} PROPERTY QZ_TEST_BATCHES ${count})
 endfunction()
 
 # qz_script_host(<target>)
