@@ -55,7 +55,7 @@ stage ctest
 cpus=$(nproc)
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "slots": %d}]}]}\n' "$cpus" \
   >"build/$preset/cpus.json"
-ctest --preset "$preset" -j "$((cpus + 5))" --resource-spec-file "build/$preset/cpus.json" "$@"
+ctest --preset "$preset" -j "$((cpus + 5))" --resource-spec-file "$PWD/build/$preset/cpus.json" "$@"
 # CI also runs each test executable whole, in one shuffled order (a fixed seed, printed; QZ_SHUFFLE_SEED picks
 # another): a test that leans on state an earlier one left, or on the order, fails there. Every executable takes
 # part, the computer's headless games, the menus' and the program's tests too, but tools_tests (the runner and
