@@ -489,6 +489,8 @@ ComputerActivity s_ComputerActivity;
 
 struct PlayTrace {
 	std::FILE  *file = nullptr;
+	std::FILE  *frames = nullptr; // QZ_FRAMES_FILE: the count of the interface's frames so far, rewritten each frame
+	uint64_t	frameCount = 0;
 	bool		checked = false;
 	std::string last;
 	uint32_t	lastTicks = 0;
@@ -500,6 +502,10 @@ struct PlayTrace {
 			if ( path != nullptr && path[0] != '\0' ) {
 				file = std::fopen( path, "a" );
 			}
+			const char *count = std::getenv( "QZ_FRAMES_FILE" );
+			if ( count != nullptr && count[0] != '\0' ) {
+				frames = std::fopen( count, "w" );
+			}
 			const char *hashes = std::getenv( "QZ_HASH_FILE" );
 			if ( file != nullptr && hashes != nullptr && hashes[0] != '\0' ) {
 				s_HashLines = std::fopen( hashes, "a" );
@@ -509,6 +515,12 @@ struct PlayTrace {
 				g_TurnController.SetStateHashing( true );
 				g_TurnController.SetStepObserver( WriteHashLine );
 			}
+		}
+		if ( frames != nullptr ) {
+			// a frame's update comes after the last frame was drawn: a reader that saw N knows frame N-1 is on screen
+			std::rewind( frames );
+			std::fprintf( frames, "%llu\n", static_cast<unsigned long long>( ++frameCount ) );
+			std::fflush( frames );
 		}
 		if ( file == nullptr ) {
 			return;

@@ -2,8 +2,9 @@
 """Plays a steps file against the built game on a virtual X display.
 
 The game runs on its own Xvfb (no window manager) with private XDG_RUNTIME_DIR and XDG_CONFIG_HOME folders and
-QZ_TRACE_FILE set; input goes through the X server (xdotool), captures through ImageMagick's import. Positions are
-fractions of the game window. Exit 77 (skipped) when Xvfb, xdotool or import is missing.
+QZ_TRACE_FILE set; input goes through the X server (xdotool), captures through ImageMagick's import, each once the
+game has drawn a frame after the last input (its frame count, QZ_FRAMES_FILE). Positions are fractions of the game
+window. Exit 77 (skipped) when Xvfb, xdotool or import is missing.
 
 Steps, one a line ('#' starts a comment):
   start ARGS...               start the game with the arguments
@@ -219,6 +220,10 @@ class Player:
         self.work = tempfile.mkdtemp(prefix="qz_e2e_")
         self.trace = os.path.join(self.work, "trace.txt")
         self.hashes = os.path.join(self.work, "hashes.txt")
+        # the game's count of frames (QZ_FRAMES_FILE): a capture waits for two frames after the last input, so a slow
+        # machine's capture shows what the input did, not the frame before it
+        self.frames = os.path.join(self.work, "frames.txt")
+        self.input_frame = None
         self.xvfb = None
         self.proc = None
         self.window = None
@@ -346,7 +351,25 @@ class Player:
         self.env["XDG_CONFIG_HOME"] = config
         self.env["QZ_TRACE_FILE"] = self.trace
         self.env["QZ_HASH_FILE"] = self.hashes
+        self.env["QZ_FRAMES_FILE"] = self.frames
         self.env.pop("WAYLAND_DISPLAY", None)
+
+    def frame_count(self):
+        try:
+            with open(self.frames) as f:
+                return int(f.read().strip() or -1)
+        except (OSError, ValueError):
+            return -1
+
+    def wait_for_frames_after_input(self):
+        # the frame whose update saw the input is on screen once the count has passed it
+        if self.input_frame is None or self.input_frame < 0:
+            return
+        end = time.monotonic() + 30 * WAIT_SCALE
+        while self.frame_count() < self.input_frame + 2 and time.monotonic() < end:
+            if self.proc is not None and self.proc.poll() is not None:
+                return
+            time.sleep(0.02)
 
     def owns_display(self, number):
         # the lock file names the server that holds the display
@@ -513,7 +536,15 @@ class Player:
                 self.hash_parts.setdefault(int(parts[0]), []).append(parts[2:])
         return found
 
+    INPUT_KINDS = ("move", "click", "drag", "press", "release", "key", "keydown", "keyup", "type")
+
     def step(self, words, number, players, written):
+        self.do_step(words, number, players, written)
+        if words[0] in self.INPUT_KINDS:
+            # read once the input is with the X server: the game takes it at its next frame's latest
+            self.input_frame = self.frame_count()
+
+    def do_step(self, words, number, players, written):
         kind, args = words[0], words[1:]
         if kind == "start":
             self.started = time.time() - 1  # file times are whole seconds on some file systems
@@ -647,6 +678,7 @@ class Player:
             path = os.path.join(self.out, args[0] + ".png")
             if self.proc is not None and self.proc.poll() is not None:
                 fail("line %d: the game ended (exit %d) before its capture" % (number, self.proc.returncode))
+            self.wait_for_frames_after_input()
             try:
                 result = subprocess.run(["import", "-window", self.window, path], env=self.env, capture_output=True,
                                         timeout=60)
