@@ -166,12 +166,6 @@ bool AIBuildPlanner::FindSite( int32_t type, int32_t site, const PlacementReques
 	}
 	ComputerWorld &world = GetComputerWorld();
 	const int32_t  slot = Slot();
-	struct SiteSearch {
-		ComputerWorld &world;
-		int32_t		   slot;
-		~SiteSearch() { world.EndSiteSearch( slot ); }
-	} search{ world, slot };
-	world.BeginSiteSearch( slot, request );
 	if ( !row->defensive && row->requiredObjectType == -1 ) {
 		ComputerObstacles met;
 		outPosition = request.position;

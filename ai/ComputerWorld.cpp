@@ -415,18 +415,6 @@ public:
 		return MakeBuildingPlacementRequest( type, position, 0.0f, out );
 	}
 
-	void BeginSiteSearch( int32_t player, const PlacementRequest &request ) override {
-		if ( PlacementSearch *s = GetPlacementSearch( player ) ) {
-			s->BeginRuleMemo( request );
-		}
-	}
-
-	void EndSiteSearch( int32_t player ) override {
-		if ( PlacementSearch *s = GetPlacementSearch( player ) ) {
-			s->EndRuleMemo();
-		}
-	}
-
 	bool CheckPlacement( int32_t player, const PlacementRequest &request, ComputerObstacles &met ) override {
 		PlacementSearch *s = GetPlacementSearch( player );
 		if ( s == nullptr ) {

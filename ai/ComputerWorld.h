@@ -140,10 +140,6 @@ public:
 	// The request of a type at a position (the footprint from its model, the type's rules); false without a model
 	// or footprint point.
 	virtual bool MakeRequest( int32_t type, const Q_Vector &position, PlacementRequest &out ) const = 0;
-	// A site search's placement tests, between which nothing they read changes: the player's searcher may keep
-	// what they read of the ground meanwhile.
-	virtual void BeginSiteSearch( int32_t, const PlacementRequest & ) {}
-	virtual void EndSiteSearch( int32_t ) {}
 	virtual bool CheckPlacement( int32_t player, const PlacementRequest &request, ComputerObstacles &met ) = 0;
 	virtual bool FindPlacement( int32_t player, const PlacementRequest &request, float maxRadius, float step, float fineStep,
 								Q_Vector &position, float &rotation, ComputerObstacles &met ) = 0;

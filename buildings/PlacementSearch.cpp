@@ -1,6 +1,5 @@
 #include "buildings/PlacementSearch.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "base/Q_Matrix.h"
@@ -163,19 +162,8 @@ PlacementSearch::~PlacementSearch() {
 bool PlacementSearch::IsCellBlocked( uint32_t index ) const { return index < blockedCells.GetSize() && blockedCells.GetBit( index ); }
 
 // The footprint of the last ComputeFootprint.
-// Q_OrientedBox::CornersContainPoint2D's test with the edges' differences taken once per footprint.
 bool PlacementSearch::IsCellCentreInFootprint( float x, float y ) const {
-	if ( !footprintHasGround ) {
-		return false;
-	}
-	for ( int i = 0; i < 4; i++ ) {
-		const Q_Vector &s = footprintCorners[i];
-		const float		v = footprintEdges[i][0] * ( y - s.y ) - footprintEdges[i][1] * ( x - s.x );
-		if ( v < -CELL_TOLERANCE ) {
-			return false;
-		}
-	}
-	return true;
+	return footprintHasGround && Q_OrientedBox::CornersContainPoint2D( footprintCorners, x, y, CELL_TOLERANCE );
 }
 
 void PlacementSearch::Query( int32_t index, ProximityCallback callback, const float rect[4] ) {
@@ -199,10 +187,6 @@ bool PlacementSearch::ComputeFootprint( const PlacementRequest &request, float &
 	footprint = request.footprint;
 	footprint.Transform( m );
 	footprintHasGround = footprint.GetGroundCorners2D( footprintCorners, false );
-	for ( int i = 0; i < 4; i++ ) {
-		footprintEdges[i][0] = footprintCorners[( i + 1 ) % 4].x - footprintCorners[i].x;
-		footprintEdges[i][1] = footprintCorners[( i + 1 ) % 4].y - footprintCorners[i].y;
-	}
 
 	Q_Vector c[4];
 	footprint.GetExpandedCorners( c[0], c[1], c[2], c[3], 0.0f );
@@ -219,28 +203,6 @@ bool PlacementSearch::ComputeFootprint( const PlacementRequest &request, float &
 	GetTerrain( t );
 	return minX >= 0.0f && minX < t.width && maxY >= 0.0f && maxY < t.depth && maxX >= 0.0f && maxX < t.width &&
 		   minY >= 0.0f && minY < t.depth;
-}
-
-/*
-================
-MemoCellRules
-
-TestCellRules, kept per cell while a FindPlacement of the same corrupted-land need runs.
-================
-*/
-static cellRule_t MemoCellRules( PlacementSearch &search, int32_t column, int32_t row, float wx, float wy, const PlacementRequest &request ) {
-	if ( search.ruleMemoCorrupted != ( request.needsCorruptedLand ? 1 : 0 ) || column < 0 || row < 0 || column >= search.ruleMemoColumns ||
-		 row >= search.ruleMemoRows ) {
-		return TestCellRules( column, row, wx, wy, request );
-	}
-	const size_t cell = static_cast<size_t>( row ) * static_cast<size_t>( search.ruleMemoColumns ) + static_cast<size_t>( column );
-	if ( search.ruleMemoStamps[cell] == search.ruleMemoStamp ) {
-		return static_cast<cellRule_t>( search.ruleMemo[cell] );
-	}
-	const cellRule_t r = TestCellRules( column, row, wx, wy, request );
-	search.ruleMemoStamps[cell] = search.ruleMemoStamp;
-	search.ruleMemo[cell] = static_cast<uint8_t>( r );
-	return r;
 }
 
 /*
@@ -299,7 +261,7 @@ bool PlacementSearch::CheckPlacement( const PlacementRequest &request ) {
 			if ( !IsCellCentreInFootprint( wx, wy ) ) {
 				continue;
 			}
-			const cellRule_t r = MemoCellRules( *this, j, i, wx, wy, request );
+			const cellRule_t r = TestCellRules( j, i, wx, wy, request );
 			if ( r == CELL_BLOCKED ) {
 				failed = 1;
 				return false;
@@ -645,7 +607,6 @@ bool PlacementSearch::FindPlacement( Q_Vector &position, float &angle, const Pla
 		proximityFallback.angle = 0.0f;
 	}
 	stopAtFallback = request.stopAtFallback;
-	BeginRuleMemo( request );
 
 	bool found = false;
 	if ( request.siteObjectType == -1 ) {
@@ -673,50 +634,7 @@ bool PlacementSearch::FindPlacement( Q_Vector &position, float &angle, const Pla
 	}
 	landFallback.enabled = 0;
 	proximityFallback.enabled = 0;
-	EndRuleMemo();
 	return found;
-}
-
-/*
-================
-PlacementSearch::BeginRuleMemo
-
-A new stamp for the outermost search's cell rules (the memo sized to the terrain's cells on first use, cleared
-when the stamps wrap).
-================
-*/
-void PlacementSearch::BeginRuleMemo( const PlacementRequest &request ) {
-	if ( ruleMemoDepth++ > 0 ) {
-		return;
-	}
-	PlacementTerrain t;
-	GetTerrain( t );
-	const float columns = t.width * t.cellsPerUnit + 1.0f;
-	const float rows = t.depth * t.cellsPerUnit + 1.0f;
-	if ( !( columns >= 1.0f && columns <= 8192.0f && rows >= 1.0f && rows <= 8192.0f ) ) {
-		ruleMemoCorrupted = -1;
-		return;
-	}
-	const int32_t c = static_cast<int32_t>( columns );
-	const int32_t r = static_cast<int32_t>( rows );
-	if ( c != ruleMemoColumns || r != ruleMemoRows ) {
-		ruleMemoColumns = c;
-		ruleMemoRows = r;
-		ruleMemo.assign( static_cast<size_t>( c ) * static_cast<size_t>( r ), 0 );
-		ruleMemoStamps.assign( ruleMemo.size(), 0 );
-		ruleMemoStamp = 0;
-	}
-	if ( ++ruleMemoStamp == 0 ) {
-		std::fill( ruleMemoStamps.begin(), ruleMemoStamps.end(), uint16_t( 0 ) );
-		ruleMemoStamp = 1;
-	}
-	ruleMemoCorrupted = request.needsCorruptedLand ? 1 : 0;
-}
-
-void PlacementSearch::EndRuleMemo() {
-	if ( ruleMemoDepth > 0 && --ruleMemoDepth == 0 ) {
-		ruleMemoCorrupted = -1;
-	}
 }
 
 bool PlacementSearch::SearchCircles( Q_Vector &position, float &angle, const PlacementRequest &request, float maxRadius,

@@ -2,7 +2,6 @@
 #define BUILDINGS_PLACEMENTSEARCH_H
 
 #include <cstdint>
-#include <vector>
 
 #include "base/Q_BitArray.h"
 #include "base/Q_OrientedBox.h"
@@ -159,31 +158,21 @@ class PlacementSearch {
 public:
 	static constexpr float MAP_SPAN = 26.0f;
 
-	int32_t				  owner;
-	uint8_t				  failed;
-	uint32_t			  originColumn;
-	uint32_t			  originRow;
-	float				  probeX;
-	float				  probeY;
-	uint32_t			  currentCell;
-	Q_OrientedBox		  footprint;
-	Q_Vector			  footprintCorners[4]; // the footprint's ground corners, when footprintHasGround
-	bool				  footprintHasGround = false;
-	float				  footprintEdges[4][2]; // per corner: the next corner less it, in x and y
-	int32_t				  mapSide;
-	Q_BitArray			  blockedCells;
-	PlacementFallback	  landFallback;
-	PlacementFallback	  proximityFallback;
-	uint8_t				  stopAtFallback;
-	// The cell rules met during one FindPlacement, whose candidates share most of their cells and in which nothing
-	// the rules read changes: per world cell its rule + 1, valid where its stamp is the search's.
-	std::vector<uint8_t>  ruleMemo;
-	std::vector<uint16_t> ruleMemoStamps;
-	uint16_t			  ruleMemoStamp = 0;
-	int32_t				  ruleMemoColumns = 0;
-	int32_t				  ruleMemoRows = 0;
-	int8_t				  ruleMemoCorrupted = -1; // the searched request's needsCorruptedLand; -1: no search runs
-	int32_t				  ruleMemoDepth = 0;	  // searches begun and not yet ended (a site search holds its FindPlacements)
+	int32_t			  owner;
+	uint8_t			  failed;
+	uint32_t		  originColumn;
+	uint32_t		  originRow;
+	float			  probeX;
+	float			  probeY;
+	uint32_t		  currentCell;
+	Q_OrientedBox	  footprint;
+	Q_Vector		  footprintCorners[4]; // the footprint's ground corners, when footprintHasGround
+	bool			  footprintHasGround = false;
+	int32_t			  mapSide;
+	Q_BitArray		  blockedCells;
+	PlacementFallback landFallback;
+	PlacementFallback proximityFallback;
+	uint8_t			  stopAtFallback;
 
 	explicit PlacementSearch( int32_t ownerSlot );
 	~PlacementSearch();
@@ -195,9 +184,6 @@ public:
 
 	bool FindPlacement( Q_Vector &position, float &angle, const PlacementRequest &request, float maxRadius, float step,
 						float fineStep );
-	// A search over which the cell rules are kept (the outermost's stamp and corrupted-land need), and its end.
-	void BeginRuleMemo( const PlacementRequest &request );
-	void EndRuleMemo();
 	bool SearchCircles( Q_Vector &position, float &angle, const PlacementRequest &request, float maxRadius, float step );
 	bool SearchCirclesFrom( Q_Vector &position, float &angle, const PlacementRequest &request, float startRadius,
 							float maxRadius, float step );

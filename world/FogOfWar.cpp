@@ -305,20 +305,6 @@ void FogOfWar::StampAt( float x, float y, float r2, int32_t bands, uint32_t *pla
 	}
 	const SightOffsetEntry *entries = table->GetEntries();
 	const int32_t			end = table->GetBandEnd( bands );
-	// The entries lie within bands cells of the centre: when that square is inside the world and the grid, no
-	// entry fails the bounds tests (the offsets' sums are monotonic in the offsets), and only the disc's test is left.
-	const float				reach = static_cast<float>( bands ) * cellSize;
-	const int32_t			gridReach = bands * ( table->GetVerticesAcross() + 1 );
-	const bool				inside = cx + -reach >= 0.0f && cx + reach <= worldWidth && cy + -reach >= 0.0f && cy + reach <= worldHeight &&
-						k0 - gridReach >= 0 && static_cast<uint32_t>( k0 + gridReach ) < vertexCount;
-	if ( inside ) {
-		if ( local ) {
-			StampInside<true>( entries, end, cx, cy, x, y, r2, k0, plane );
-		} else {
-			StampInside<false>( entries, end, cx, cy, x, y, r2, k0, plane );
-		}
-		return;
-	}
 	for ( int32_t e = 0; e < end; e++ ) {
 		const SightOffsetEntry &entry = entries[e];
 		const float				px = cx + entry.dx;
@@ -335,30 +321,6 @@ void FogOfWar::StampAt( float x, float y, float r2, int32_t bands, uint32_t *pla
 			}
 			plane[k >> 5] |= 1u << ( k & 31 );
 			if ( local ) {
-				explored[k >> 5] |= 1u << ( k & 31 );
-			}
-		}
-	}
-}
-
-/*
-================
-FogOfWar::StampInside
-
-StampAt's loop over entries that all lie inside the world and the grid.
-================
-*/
-template <bool LOCAL>
-void FogOfWar::StampInside( const SightOffsetEntry *entries, int32_t end, float cx, float cy, float x, float y, float r2, int32_t k0,
-							uint32_t *plane ) {
-	for ( int32_t e = 0; e < end; e++ ) {
-		const SightOffsetEntry &entry = entries[e];
-		const float				dx = ( cx + entry.dx ) - x;
-		const float				dy = ( cy + entry.dy ) - y;
-		if ( dx * dx + dy * dy <= r2 ) {
-			const int32_t k = k0 + entry.gridOffset;
-			plane[k >> 5] |= 1u << ( k & 31 );
-			if ( LOCAL ) {
 				explored[k >> 5] |= 1u << ( k & 31 );
 			}
 		}

@@ -11,7 +11,6 @@ class FootprintObject;
 class Q_ByteReader;
 class Q_File;
 class SightOffsetTable;
-struct SightOffsetEntry;
 
 /*
 ===============================================================================
@@ -167,9 +166,6 @@ public:
 	bool LoadContinuation( Q_File &file );
 
 private:
-	template <bool LOCAL>
-	void StampInside( const SightOffsetEntry *entries, int32_t end, float cx, float cy, float x, float y, float r2, int32_t k0, uint32_t *plane );
-
 	bool		LoadRecord( Q_File &file );
 	bool		ReadList( Q_ByteReader &in, ObjectHandle *list, uint32_t &count );
 	void		StampAt( float x, float y, float r2, int32_t bands, uint32_t *plane, bool local );

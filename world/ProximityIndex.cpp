@@ -1301,8 +1301,8 @@ filed spans below them: the span's columns and rows), keeps the objects passing 
 in y-list order; false when stopped.
 ================
 */
-[[gnu::always_inline]] inline bool ProximityIndex::QueryGrid( ProximityCallback callback, void *userData, const Range &xr, const Range &yr, const CellSpan &span,
-															  bool stop ) {
+bool ProximityIndex::QueryGrid( ProximityCallback callback, void *userData, const Range &xr, const Range &yr, const CellSpan &span,
+								bool stop ) {
 	uint32_t		forwardCount = 0;
 	uint32_t		backwardCount = 0;
 	const uint32_t	lastColumn = span.lastColumn;

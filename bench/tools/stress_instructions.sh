@@ -46,7 +46,7 @@ inclusive() {
   callgrind_annotate --inclusive=yes --threshold=100 "$1" 2>/dev/null | grep -F "$2" | head -n 1 |
     awk '{ gsub(",", "", $1); print $1 + 0 }' || true
 }
-for fn in "FindNearestMapObject" "ProximityIndex::QueryRect" "Unit::PushOutOfBuildings" \
+for fn in "FindNearestMapObject" "ProximityIndex::QueryRect" "ProximityIndex::QueryGrid" "Unit::PushOutOfBuildings" \
           "WalkSupport::IsClear" "Unit::ComputeAvoidanceForce" "AIBuildPlanner::FindSite(" "Object::Update(" \
           "Q_ModelInstance::Animate"; do
   z=$(inclusive "$work/0.out" "$fn")

@@ -472,22 +472,6 @@ TEST_F( PlacementSearchTest, FindPlacementAnswers ) {
 	EXPECT_EQ( Search( HUMAN ).landFallback.enabled, 0 );
 }
 
-// A site search keeps the cell rules its tests read until it ends, its FindPlacements inside it included; the tests
-// and searches after it read the ground anew.
-TEST_F( PlacementSearchTest, CellRulesAreReadAnewAfterASiteSearch ) {
-	PlacementSearch &search = Search( COMPUTER );
-	search.BeginRuleMemo( Request( 16.0f, 10.0f ) );
-	Q_Vector p( 16.0f, 10.0f, 0.0f );
-	float	 a = 0.0f;
-	EXPECT_TRUE( search.FindPlacement( p, a, Request( 16.0f, 10.0f ), 2.0f, 0.4f, 0.05f ) );
-	EXPECT_TRUE( search.CheckPlacement( Request( 16.0f, 10.0f ) ) );
-	search.EndRuleMemo();
-	level.blocked.insert( { 16, 10 } );
-	EXPECT_FALSE( search.CheckPlacement( Request( 16.0f, 10.0f ) ) ) << "after the search";
-	p = Q_Vector( 16.0f, 10.0f, 0.0f );
-	EXPECT_FALSE( search.FindPlacement( p, a, Request( 16.0f, 10.0f ), 0.5f, 0.4f, 0.05f ) ) << "a new search";
-}
-
 // With stopAtFallback, the first candidate that fails only the land rule ends the search with the fallback there.
 TEST_F( PlacementSearchTest, StopAtFallback ) {
 	PlacementRequest r = Request( 10.2f, 10.0f );

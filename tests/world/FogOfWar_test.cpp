@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -190,30 +189,6 @@ TEST_F( Fog, StampedDiscAndPointTest ) {
 	EXPECT_TRUE( g_FogOfWar.IsCellVisible( 0, 25, 20 ) );
 	EXPECT_TRUE( g_FogOfWar.IsCellVisible( 0, 25, 19 ) );
 	EXPECT_FALSE( g_FogOfWar.IsCellVisible( 0, 26, 20 ) );
-}
-
-// Discs whose bands reach the map's edges, or stop just short of them, stamp what a disc clipped to the grid does.
-TEST_F( Fog, DiscsAtTheEdgesAreClippedToTheGrid ) {
-	const struct {
-		float x, y;
-	} centres[] = { { 41.0f, 40.0f }, { 10.0f, 40.0f }, { 5.0f, 40.0f }, { 118.0f, 60.0f }, { 123.0f, 60.0f }, { 40.0f, 118.0f }, { 40.0f, 119.5f }, { 0.5f, 127.5f }, { 127.0f, 1.0f } };
-	for ( const auto &c : centres ) {
-		sources.unitCount[0] = 0;
-		sources.AddUnit( 0, c.x, c.y, 10.0f );
-		FullUpdate();
-		const int32_t ci0 = std::min( static_cast<int32_t>( c.x / 2.0f + 0.5f ), 64 );
-		const int32_t cj0 = std::min( static_cast<int32_t>( c.y / 2.0f + 0.5f ), 64 );
-		for ( uint32_t j = 0; j < 65; j++ ) {
-			for ( uint32_t i = 0; i < 65; i++ ) {
-				const float	  dx = static_cast<float>( i ) * 2.0f - c.x;
-				const float	  dy = static_cast<float>( j ) * 2.0f - c.y;
-				const int32_t ci = static_cast<int32_t>( i ) - ci0;
-				const int32_t cj = static_cast<int32_t>( j ) - cj0;
-				const bool	  inside = ( dx * dx + dy * dy <= 100.0f && ci * ci + cj * cj <= 25 ) || ( ci == 0 && cj == 0 );
-				ASSERT_EQ( g_FogOfWar.IsVertexSet( 0, Vertex( i, j ) ), inside ) << "disc at " << c.x << "," << c.y << ": " << i << "," << j;
-			}
-		}
-	}
 }
 
 // The map's far edge is outside; the last cell is limited so its corners stay on the grid.
